@@ -22,13 +22,9 @@ HorPanel::HorPanel(juce::AudioDeviceManager& deviceManager)
     addAndMakeVisible(*rightPanel);
 }
 
-HorPanel::~HorPanel()
-{
-    removeAllChildren(); // owned by the members, not by the box
-    rightPanel.reset();
-    libraryPanel.reset();
-    graphDocument.reset();
-}
+// The members delete what they own, in the reverse order of their declaration; a
+// child that has moved to another panel detaches itself as it goes.
+HorPanel::~HorPanel() = default;
 
 void HorPanel::resized()
 {

@@ -1,6 +1,5 @@
 #include "app/MainHostWindow.h"
 
-#include "app/AppGlobals.h"
 #include "app/HorPanel.h"
 #include "app/LibraryBackup.h"
 #include "app/MidiExport.h"
@@ -10,6 +9,7 @@
 #include "data/VmDatabase.h"
 #include "editor/SongEditor.h"
 #include "editor/Timeline.h"
+#include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
 #include "engine/GlimraPluginInstance.h"
@@ -17,10 +17,12 @@
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginWindow.h"
 #include "library/LightShowList.h"
+#include "platform/AppGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/SupportFolder.h"
 #include "show/SetPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -83,6 +85,10 @@ MainHostWindow::MainHostWindow()
 
     vertPanel = new VertPanel(deviceManager);
     setContentOwned(vertPanel, false);
+    // The file player asks for the device only while the window lives; the window
+    // deletes the graph (and the player) with its content.
+    if (filePlayer != nullptr)
+        filePlayer->setOutputDeviceSource([this] { return deviceManager.getCurrentAudioDevice(); });
 
     if (appProperties != nullptr)
     {
@@ -114,6 +120,15 @@ MainHostWindow::MainHostWindow()
 
     menuItemsChanged();
     switchToWindow(lightShowListPanel, -1);
+    // The controller's window opened over this one while the graph came up: once
+    // it has appeared, it goes behind, so the keys reach the main window at once.
+    if (pluginWindow != nullptr)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        if (pluginWindow != nullptr)
+            pluginWindow->toBehind(this);
+    }
+    toFront(true);
 }
 
 MainHostWindow::~MainHostWindow()
@@ -402,6 +417,18 @@ void MainHostWindow::switchToWindow(int panel, int id)
     }
 }
 
+void MainHostWindow::resetDisplay(bool showTracks)
+{
+    // Nothing a view held may outlive the library it came from: an editor still
+    // holding a lightshow id would export or edit a record of another library.
+    if (songEditor != nullptr)
+        songEditor->loadLightshow(0);
+    if (filePlayer != nullptr)
+        filePlayer->loadFile({});
+    if (showTracks)
+        switchToWindow(lightShowListPanel, -1);
+}
+
 void MainHostWindow::doUndo()
 {
     if (VmDatabase::getInstance()->undo())
@@ -428,40 +455,117 @@ juce::StringArray MainHostWindow::getMenuBarNames()
     return {"File", "Edit", "Tracks", "Shows", "View", "Help"};
 }
 
+const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
+{
+    enum Menu
+    {
+        noMenu = -1,
+        fileMenu,
+        editMenu,
+        tracksMenu,
+        showsMenu,
+        viewMenu,
+        helpMenu
+    };
+    const int cmd = juce::ModifierKeys::commandModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    const int shift = juce::ModifierKeys::shiftModifier;
+    // A command whose work is not built yet has no handler: it stays in its menu,
+    // disabled. Building it means giving it a handler here.
+    constexpr auto notBuilt = nullptr;
+    constexpr auto neverTicked = nullptr;
+
+    using namespace CommandIDs;
+    using W = MainHostWindow;
+    static const std::vector<WindowCommand> table{
+        {open, "Open...", "Opens a filter graph file", 'O', cmd, noMenu, 0, false,
+         [](W& w) { w.doOpenGraph(); }, neverTicked},
+        {save, "Save", "Saves the current graph to a file", 'S', cmd, noMenu, 0, false,
+         [](W& w) { w.doSaveGraph(); }, neverTicked},
+        {undo, "Undo", "Undo the most recent edit", 'Z', ctrl, editMenu, 0, false,
+         [](W& w) { w.doUndo(); }, neverTicked},
+        {redo, "Redo", "Reverts the most recent undo", 'Y', ctrl, editMenu, 1, false,
+         [](W& w) { w.doRedo(); }, neverTicked},
+        {importTracks, "Import tracks...", "Imports audio files into the program", 'I', cmd,
+         tracksMenu, 0, false, notBuilt, neverTicked},
+        {lyricsImport, "Lyrics quick import...",
+         "Quick import of text lyrics into the current lightshow", 'L', cmd, tracksMenu, 1, false,
+         notBuilt, neverTicked},
+        {exitProgram, "Exit", "", 'X', cmd, fileMenu, 4, true, [](W& w) { w.closeButtonPressed(); },
+         neverTicked},
+        {followPlayback, "Follow playback...", "Timeline follows the playback position", 'F', 0,
+         viewMenu, 2, true, notBuilt, neverTicked},
+        {showPluginWindow, "GLIMRA window...", "Opens the main GLIMRA window", 'D', 0, viewMenu, 0,
+         false,
+         [](W& w)
+         {
+             w.doViewPlugin();
+             w.menuItemsChanged();
+         },
+         [](const W&) { return pluginWindow != nullptr; }},
+        {midiChunkEditor, "MIDI chunk editor...", "Opens the MIDI chunk editor", 'M', cmd, viewMenu,
+         1, false, notBuilt, neverTicked},
+        {showPreferences, "Preferences...", "", 'A', cmd, fileMenu, 0, false, notBuilt,
+         neverTicked},
+        {backupDatabase, "Backup database...", "", 0, 0, fileMenu, 1, true,
+         [](W&) { LibraryBackup::doBackup(); }, neverTicked},
+        {restoreDatabase, "Restore from backup...", "", 0, 0, fileMenu, 2, false,
+         [](W& w)
+         {
+             if (LibraryBackup::doRestore())
+                 w.resetDisplay(true);
+         },
+         neverTicked},
+        {exportMidi, "Export lightshow to MIDI file...", "", 0, 0, fileMenu, 3, true,
+         [](W&) { doExportMidi(songEditor != nullptr ? songEditor->getLightShowId() : 0); },
+         neverTicked},
+        {aboutBox, "About...", "", 0, 0, helpMenu, 2, false,
+         [](W&)
+         {
+             Dialogs::showMessage(DialogIcon::none, getAppDescription(),
+                                  "Made by Kestrova for performers who take their light on stage.");
+         },
+         neverTicked},
+        {readManual, "Read user manual...", "", 0, 0, helpMenu, 1, false, notBuilt, neverTicked},
+        {upgradeVersion, "Upgrade to latest version...", "", 0, 0, helpMenu, 0, false, notBuilt,
+         neverTicked},
+        {deleteTrack, "Delete selected track...", "", 'D', shift, tracksMenu, 2, true, notBuilt,
+         neverTicked},
+        {newShow, "New show...", "", 0, 0, showsMenu, 0, false, notBuilt, neverTicked},
+        {deleteSongFromShow, "Delete selected song from show...", "", 0, 0, showsMenu, 3, true,
+         notBuilt, neverTicked},
+        {deleteShow, "Delete selected show...", "", 0, 0, showsMenu, 4, true, notBuilt,
+         neverTicked},
+        {copyShow, "Copy show...", "", 0, 0, showsMenu, 2, false, notBuilt, neverTicked},
+        {renameShow, "Rename selected show...", "", 0, 0, showsMenu, 1, false, notBuilt,
+         neverTicked},
+    };
+    return table;
+}
+
+const WindowCommand* MainHostWindow::findCommand(juce::CommandID id)
+{
+    for (auto& command : getCommandTable())
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
 juce::PopupMenu MainHostWindow::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
 {
+    std::vector<const WindowCommand*> items;
+    for (auto& command : getCommandTable())
+        if (command.menu == topLevelMenuIndex)
+            items.push_back(&command);
+    std::sort(items.begin(), items.end(),
+              [](auto* a, auto* b) { return a->menuPlace < b->menuPlace; });
+
     juce::PopupMenu menu;
-    auto add = [&](std::initializer_list<int> ids)
+    for (auto* command : items)
     {
-        for (int id : ids)
-            if (id == 0)
-                menu.addSeparator();
-            else
-                menu.addCommandItem(commandManager, id);
-    };
-    using namespace CommandIDs;
-    switch (topLevelMenuIndex)
-    {
-    case 0:
-        add({showPreferences, 0, backupDatabase, restoreDatabase, 0, exportMidi, 0, exitProgram});
-        break;
-    case 1:
-        add({undo, redo});
-        break;
-    case 2:
-        add({importTracks, lyricsImport, 0, deleteTrack});
-        break;
-    case 3:
-        add({newShow, renameShow, copyShow, 0, deleteSongFromShow, 0, deleteShow});
-        break;
-    case 4:
-        add({showPluginWindow, midiChunkEditor, 0, followPlayback});
-        break;
-    case 5:
-        add({upgradeVersion, readManual, aboutBox});
-        break;
-    default:
-        break;
+        if (command->separatorBefore)
+            menu.addSeparator();
+        menu.addCommandItem(commandManager, command->id);
     }
     return menu;
 }
@@ -473,187 +577,32 @@ void MainHostWindow::menuItemSelected(int, int)
 
 void MainHostWindow::getAllCommands(juce::Array<juce::CommandID>& commands)
 {
-    using namespace CommandIDs;
-    commands.addArray({open,
-                       save,
-                       undo,
-                       redo,
-                       importTracks,
-                       lyricsImport,
-                       exitProgram,
-                       followPlayback,
-                       showPluginWindow,
-                       midiChunkEditor,
-                       showPreferences,
-                       backupDatabase,
-                       restoreDatabase,
-                       exportMidi,
-                       aboutBox,
-                       readManual,
-                       upgradeVersion,
-                       deleteTrack,
-                       newShow,
-                       deleteSongFromShow,
-                       deleteShow,
-                       copyShow,
-                       renameShow});
+    for (auto& command : getCommandTable())
+        commands.add(command.id);
 }
 
 void MainHostWindow::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& result)
 {
-    const auto cmd = juce::ModifierKeys::commandModifier;
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
-    const auto shift = juce::ModifierKeys::shiftModifier;
-    auto set = [&](const char* name, const char* description, int key = 0, int mods = 0)
-    {
-        result.setInfo(name, description, "General", 0);
-        if (key != 0)
-            result.addDefaultKeypress(key, mods);
-    };
-
-    using namespace CommandIDs;
-    switch (id)
-    {
-    case open:
-        set("Open...", "Opens a filter graph file", 'O', cmd);
-        break;
-    case save:
-        set("Save", "Saves the current graph to a file", 'S', cmd);
-        break;
-    case importTracks:
-        set("Import tracks...", "Imports audio files into the program", 'I', cmd);
-        break;
-    case showPreferences:
-        set("Preferences...", "", 'A', cmd);
-        break;
-    case aboutBox:
-        set("About...", "");
-        break;
-    case followPlayback:
-        set("Follow playback...", "Timeline follows the playback position", 'F');
-        break;
-    case showPluginWindow:
-        set("GLIMRA window...", "Opens the main GLIMRA window", 'D');
-        result.setTicked(pluginWindow != nullptr);
-        break;
-    case backupDatabase:
-        set("Backup database...", "");
-        break;
-    case restoreDatabase:
-        set("Restore from backup...", "");
-        break;
-    case deleteTrack:
-        set("Delete selected track...", "", 'D', shift);
-        break;
-    case upgradeVersion:
-        set("Upgrade to latest version...", "");
-        break;
-    case newShow:
-        set("New show...", "");
-        break;
-    case deleteShow:
-        set("Delete selected show...", "");
-        break;
-    case copyShow:
-        set("Copy show...", "");
-        break;
-    case renameShow:
-        set("Rename selected show...", "");
-        break;
-    case exitProgram:
-        set("Exit", "", 'X', cmd);
-        break;
-    case readManual:
-        set("Read user manual...", "");
-        break;
-    case exportMidi:
-        set("Export lightshow to MIDI file...", "");
-        break;
-    case midiChunkEditor:
-        set("MIDI chunk editor...", "Opens the MIDI chunk editor", 'M', cmd);
-        break;
-    case lyricsImport:
-        set("Lyrics quick import...", "Quick import of text lyrics into the current lightshow", 'L',
-            cmd);
-        break;
-    case undo:
-        set("Undo", "Undo the most recent edit", 'Z', ctrl);
-        break;
-    case redo:
-        set("Redo", "Reverts the most recent undo", 'Y', ctrl);
-        break;
-    case deleteSongFromShow:
-        set("Delete selected song from show...", "");
-        break;
-    default:
-        break;
-    }
+    auto* command = findCommand(id);
+    if (command == nullptr)
+        return;
+    result.setInfo(command->name, command->description, "General", 0);
+    if (command->key != 0)
+        result.addDefaultKeypress(command->key, command->modifiers);
+    result.setActive(command->isBuilt());
+    result.setTicked(command->ticked != nullptr && command->ticked(*this));
 }
 
 bool MainHostWindow::perform(const InvocationInfo& info)
 {
-    using namespace CommandIDs;
-    if (info.commandID < first || info.commandID > last)
+    auto* command = findCommand(info.commandID);
+    if (command == nullptr)
         return false;
-
-    switch (info.commandID)
-    {
-    case open:
-        doOpenGraph();
-        return true;
-    case save:
-        doSaveGraph();
-        return true;
-    case undo:
-        doUndo();
-        return true;
-    case redo:
-        doRedo();
-        return true;
-    case showPluginWindow:
-        doViewPlugin();
-        menuItemsChanged();
-        return true;
-    case midiChunkEditor:
-        doViewChunks();
-        return true;
-    case aboutBox:
-        Dialogs::showMessage(DialogIcon::none, getAppDescription(),
-                             "Made by Kestrova for performers who take their light on stage.");
-        return true;
-    case exitProgram:
-        closeButtonPressed();
-        return true;
-    case backupDatabase:
-        LibraryBackup::doBackup();
-        return true;
-    case restoreDatabase:
-        // The restored library may not hold what the pages showed: start again from the list.
-        if (LibraryBackup::doRestore())
-            switchToWindow(lightShowListPanel, -1);
-        return true;
-    case exportMidi:
-        doExportMidi(songEditor != nullptr ? songEditor->getLightShowId() : 0);
-        return true;
-
-    // The library, editor, show and preference commands act here once their
-    // panels exist; until then they do nothing.
-    case importTracks:
-    case showPreferences:
-    case followPlayback:
-    case deleteTrack:
-    case upgradeVersion:
-    case newShow:
-    case deleteShow:
-    case copyShow:
-    case renameShow:
-    case readManual:
-    case lyricsImport:
-    case deleteSongFromShow:
-        return true;
-    default:
-        return false; // a number in the range that names no command
-    }
+    // A command that is not built yet is disabled, so the command manager never
+    // gets here with it; a direct call changes nothing.
+    if (command->isBuilt())
+        command->handler(*this);
+    return true;
 }
 
 void MainHostWindow::doOpenGraph()

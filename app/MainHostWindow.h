@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/WindowCommand.h"
 #include "engine/GlimraPluginFormat.h"
+#include "platform/MainWindowInterface.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 class GraphDocumentComponent;
 class VertPanel;
@@ -44,14 +47,6 @@ enum
 };
 }
 
-// Which page the right-hand side shows.
-enum MainWindowPanel
-{
-    lightShowListPanel = 0,
-    songEditorPanel = 1,
-    setPlayerPanel = 2
-};
-
 // The program's one document window. Its constructor is the second half of
 // start-up; its destructor closes the data store.
 class MainHostWindow : public juce::DocumentWindow,
@@ -59,6 +54,7 @@ class MainHostWindow : public juce::DocumentWindow,
                        public juce::ApplicationCommandTarget,
                        public juce::ChangeListener,
                        public juce::KeyListener,
+                       public MainWindowInterface,
                        private juce::Timer
 {
 public:
@@ -69,7 +65,7 @@ public:
     // could not be used); the application then quits with getExitStatus().
     bool isStartedUp() const { return startedUp; }
     int getExitStatus() const { return exitStatus; }
-    bool isWindowClosing() const { return isClosing; }
+    bool isWindowClosing() const override { return isClosing; }
 
     juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
 
@@ -94,7 +90,10 @@ public:
 
     // Shows one page on the right (the lightshow list, the editor or the show
     // player); the show player takes the timeline into its own layout.
-    void switchToWindow(int panel, int id);
+    void switchToWindow(int panel, int id) override;
+    // Every view back to a clean state, the editor's lightshow forgotten; with
+    // showTracks, back to the lightshow list.
+    void resetDisplay(bool showTracks) override;
     // Undo and redo as commands: refresh the views, or say there was nothing to do.
     void doUndo();
     void doRedo();
@@ -127,6 +126,10 @@ public:
 
     // KeyListener
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    // The window's commands in the order the command manager is given them.
+    static const std::vector<WindowCommand>& getCommandTable();
+    static const WindowCommand* findCommand(juce::CommandID id);
 
 private:
     void timerCallback() override;

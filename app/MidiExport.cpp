@@ -1,8 +1,8 @@
 #include "app/MidiExport.h"
 
-#include "app/AppGlobals.h"
 #include "data/LightShowModel.h"
 #include "data/VmDatabase.h"
+#include "platform/AppGlobals.h"
 #include "platform/Dialogs.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

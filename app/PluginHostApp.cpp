@@ -1,10 +1,10 @@
 #include "app/PluginHostApp.h"
 
-#include "app/AppGlobals.h"
 #include "app/MainHostWindow.h"
 #include "engine/GlimraPluginFormat.h"
 #include "engine/InternalPluginFormat.h"
 #include "look/GlimraLookAndFeel.h"
+#include "platform/AppGlobals.h"
 #include "platform/SettingsFile.h"
 #include "platform/SupportFolder.h"
 

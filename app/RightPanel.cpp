@@ -23,10 +23,9 @@ RightPanel::RightPanel() : ColouredBox("RightPanel", panelColour())
     addChildComponent(*list);
 }
 
-RightPanel::~RightPanel()
-{
-    removeAllChildren(); // owned by the members, not by the box
-}
+// The members delete what they own, in the reverse order of their declaration; a
+// child that has moved to another panel detaches itself as it goes.
+RightPanel::~RightPanel() = default;
 
 void RightPanel::resized()
 {

@@ -18,15 +18,9 @@ VertPanel::VertPanel(juce::AudioDeviceManager& deviceManager)
     addAndMakeVisible(*timelinePanel);
 }
 
-VertPanel::~VertPanel()
-{
-    // The timeline may sit in the show player's layout: take it from wherever it is.
-    if (auto* parent = timelinePanel->getParentComponent())
-        parent->removeChildComponent(timelinePanel.get());
-    removeAllChildren(); // owned by the members, not by the box
-    timelinePanel.reset();
-    horPanel.reset();
-}
+// The members delete what they own, in the reverse order of their declaration; a
+// child that has moved to another panel detaches itself as it goes.
+VertPanel::~VertPanel() = default;
 
 void VertPanel::setShowTimeline(bool show)
 {

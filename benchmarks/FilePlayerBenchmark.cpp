@@ -3,9 +3,9 @@
 // block lasts. Blocks are rendered at twice the speed of real playback, so that
 // the read-ahead thread keeps up as it does on a device; a block that came out
 // silent (the read-ahead fell behind) is counted and reported.
-#include "app/FormatManager.h"
 #include "engine/FilePlayerProcessor.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatManager.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,14 +1,14 @@
 // CPU cost of the whole processing graph per 512-sample block at 44.1 kHz while a
 // track plays through the lighting controller with fades running: file player,
 // controller and device nodes, as the audio thread runs them.
-#include "app/AppGlobals.h"
-#include "app/FormatManager.h"
 #include "app/PluginHostApp.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
 #include "engine/GlimraPluginFormat.h"
 #include "engine/GlimraPluginInstance.h"
+#include "platform/AppGlobals.h"
+#include "platform/FormatManager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "data/AudioFileModel.h"
 
-#include "app/FormatManager.h"
 #include "data/LightShowModel.h"
 #include "data/SqlFormat.h"
 #include "data/VmDatabase.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatManager.h"
 #include "platform/SupportFolder.h"
 
 namespace

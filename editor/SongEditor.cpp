@@ -1,6 +1,6 @@
 #include "editor/SongEditor.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 SongEditor::SongEditor() : PlaceholderPanel("SongEditor", "Lightshow editor")
 {

@@ -1,6 +1,6 @@
 #include "editor/Timeline.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 Timeline::Timeline() : PlaceholderPanel("Timeline", "Lightshow timeline")
 {

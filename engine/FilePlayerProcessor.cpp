@@ -1,9 +1,7 @@
 #include "engine/FilePlayerProcessor.h"
 
-#include "app/AppGlobals.h"
-#include "app/FormatManager.h"
-#include "app/MainHostWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatManager.h"
 
 namespace
 {
@@ -57,7 +55,7 @@ double FilePlayerProcessor::clampToTrims(double seconds) const
 
 bool FilePlayerProcessor::isOutputDeviceValid()
 {
-    if (mainWindow == nullptr || mainWindow->getDeviceManager().getCurrentAudioDevice() != nullptr)
+    if (!outputDevice || outputDevice() != nullptr)
         return true;
 
     Dialogs::showMessage(DialogIcon::info, "Audio preferences not set up",
@@ -67,7 +65,7 @@ bool FilePlayerProcessor::isOutputDeviceValid()
 
 void FilePlayerProcessor::measureLatency()
 {
-    auto* device = mainWindow->getDeviceManager().getCurrentAudioDevice();
+    auto* device = outputDevice ? outputDevice() : nullptr;
     if (device == nullptr)
         return;
     // Until the graph has prepared the node it has no rate of its own.
@@ -79,7 +77,7 @@ void FilePlayerProcessor::measureLatency()
 bool FilePlayerProcessor::loadFile(const juce::String& path)
 {
     // Checked first, so that a refused load leaves the current song playable.
-    if (mainWindow != nullptr)
+    if (outputDevice)
     {
         if (!isOutputDeviceValid())
             return false;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Why the player last broadcast a change; read with getChangeReason.
@@ -69,8 +70,14 @@ public:
     int getChangeReason() const { return changeReason.load(std::memory_order_relaxed); }
     void doSendChangeMessage(FilePlayerEvent reason);
 
-    // True when the application's device manager has an output device, or when
-    // there is no main window (nothing to check); otherwise tells the user.
+    // Where the player finds the audio output device (for the device check and
+    // the latency). The main window hands in its device manager's current
+    // device; without one (tests, benchmarks) nothing is checked.
+    using OutputDeviceSource = std::function<juce::AudioIODevice*()>;
+    void setOutputDeviceSource(OutputDeviceSource source) { outputDevice = std::move(source); }
+
+    // True when the output device source has a device, or when there is no
+    // source (nothing to check); otherwise tells the user.
     bool isOutputDeviceValid();
 
     // juce::AudioProcessor
@@ -123,6 +130,7 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     GlimraCtrlTimeSlice readAheadThread;
     float latency = 0.0f;
+    OutputDeviceSource outputDevice; // message thread only
     std::atomic<PlayState> state{PlayState{1.0f, 0}};
     std::atomic<double> fadeStep{0.0};
     std::atomic<double> trimStart{0.0};

@@ -1,11 +1,11 @@
 #include "engine/FilterGraph.h"
 
-#include "app/AppGlobals.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/GlimraPluginAbi.h"
 #include "engine/GlimraPluginInstance.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginWindow.h"
+#include "platform/AppGlobals.h"
 #include "platform/Dialogs.h"
 
 #include <map>

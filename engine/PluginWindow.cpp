@@ -1,6 +1,6 @@
 #include "engine/PluginWindow.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 juce::OwnedArray<PluginWindow> PluginWindow::activePluginWindows;
 

@@ -1,7 +1,7 @@
 #include "engine/SwitchGlimraSong.h"
 
-#include "app/AppGlobals.h"
 #include "engine/GlimraPluginAbi.h"
+#include "platform/AppGlobals.h"
 
 SwitchGlimraSong::SwitchGlimraSong(const juce::String& name)
     : ThreadWithProgressWindow("\nSwitching to GLIMRA show '" + name + "'\n\nPlease wait...", false,

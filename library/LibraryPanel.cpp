@@ -1,6 +1,6 @@
 #include "library/LibraryPanel.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 LibraryPanel::LibraryPanel() : PlaceholderPanel("LibraryPanel", "Track and show library")
 {

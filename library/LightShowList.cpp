@@ -1,6 +1,6 @@
 #include "library/LightShowList.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 LightShowList::LightShowList() : PlaceholderPanel("LightShowList", "Lightshows of the track")
 {

@@ -1,6 +1,6 @@
 #include "look/ColourScheme.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 #include <cerrno>
 #include <cmath>

@@ -5,11 +5,6 @@ ColouredBox::ColouredBox(const juce::String& componentName, juce::Colour c)
 {
 }
 
-ColouredBox::~ColouredBox()
-{
-    deleteAllChildren();
-}
-
 void ColouredBox::paint(juce::Graphics& g)
 {
     g.fillAll(colour);

@@ -4,13 +4,14 @@
 
 // A plain panel in one colour; most of the program's panels derive from it and
 // change `colour` when the scheme changes (lookAndFeelChanged).
-// It owns its children: whatever is still a child when it is destroyed is deleted,
-// so only heap-allocated children may be added without being removed first.
+// Like any component it does not own its children: a panel keeps the children it
+// owns in std::unique_ptr members (or an OwnedArray), so a child that moves
+// between panels (the timeline) is deleted once, by its owner, whichever panel
+// goes first.
 class ColouredBox : public juce::Component
 {
 public:
     ColouredBox(const juce::String& componentName, juce::Colour colour);
-    ~ColouredBox() override;
 
     void paint(juce::Graphics&) override;
 

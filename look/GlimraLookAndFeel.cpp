@@ -1,6 +1,6 @@
 #include "look/GlimraLookAndFeel.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "look/ColourScheme.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -9,7 +9,7 @@ GlimraToolbar::GlimraToolbar(juce::Colour c) : ColouredBox("ColouredBox", c)
 
 GlimraToolbar::~GlimraToolbar()
 {
-    // The buttons themselves go with the other children in ~ColouredBox.
+    // The buttons themselves go with `buttons`, after this.
     for (auto& [button, listener] : listeners)
         if (listener != nullptr)
             button->removeListener(listener);
@@ -18,7 +18,7 @@ GlimraToolbar::~GlimraToolbar()
 GlimraButton* GlimraToolbar::addButton(const juce::String& text, juce::Button::Listener* listener,
                                        const juce::String& iconName, bool right)
 {
-    auto* button = new GlimraButton(text, iconName, {});
+    auto* button = buttons.add(std::make_unique<GlimraButton>(text, iconName, juce::String()));
     addAndMakeVisible(button);
     if (listener != nullptr)
         button->addListener(listener);

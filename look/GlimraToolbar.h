@@ -23,6 +23,7 @@ public:
     const juce::Array<GlimraButton*>& getRightButtons() const { return rightButtons; }
 
 private:
+    juce::OwnedArray<GlimraButton> buttons; // declared first: goes last
     juce::Array<GlimraButton*> leftButtons;
     juce::Array<GlimraButton*> rightButtons;
     juce::Array<std::pair<GlimraButton*, juce::Button::Listener*>> listeners;

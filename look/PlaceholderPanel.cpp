@@ -1,7 +1,7 @@
 #include "look/PlaceholderPanel.h"
 
-#include "app/AppGlobals.h"
 #include "look/ColourScheme.h"
+#include "platform/AppGlobals.h"
 
 PlaceholderPanel::PlaceholderPanel(const juce::String& componentName, const juce::String& text)
     : ColouredBox(componentName, juce::Colour(glimraDkGreyColour)), caption(text)

@@ -1,6 +1,6 @@
 #include "show/SetPlayer.h"
 
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 SetPlayer::SetPlayer() : PlaceholderPanel("SetPlayer", "Show player")
 {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "app/AppGlobals.h"
 #include "app/MainHostWindow.h"
 #include "data/VmDatabase.h"
 #include "engine/FilterGraph.h"
 #include "engine/GraphDocumentComponent.h"
+#include "platform/AppGlobals.h"
 #include "platform/SettingsFile.h"
 #include "platform/SupportFolder.h"
 

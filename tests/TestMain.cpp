@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/FormatManager.h"
 #include "app/PluginHostApp.h"
+#include "platform/FormatManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

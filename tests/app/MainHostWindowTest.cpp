@@ -1,4 +1,6 @@
 #include "StartedWindow.h"
+#include "engine/FilePlayerProcessor.h"
+#include "engine/PluginWindow.h"
 
 namespace
 {
@@ -110,4 +112,26 @@ TEST_F(MainHostWindowTest, SettingsAreReadIntoTheirGlobalsAndAnUnreadableFileMea
     EXPECT_EQ(largeFontSz, 24);
     EXPECT_EQ(nextCC, 64);
     EXPECT_EQ(rewindCC, 23);
+}
+
+TEST_F(MainHostWindowTest, TheGraphsFilePlayerAsksTheWindowForTheOutputDevice)
+{
+    start();
+    ASSERT_TRUE(window->isStartedUp());
+    ASSERT_NE(filePlayer, nullptr);
+    window->getDeviceManager().closeAudioDevice();
+    ScopedDialogs dialogs;
+    EXPECT_FALSE(filePlayer->loadFile("song.wav"));
+    EXPECT_EQ(dialogs.titles(), juce::StringArray({"Audio preferences not set up"}));
+}
+
+TEST_F(MainHostWindowTest, AfterStartUpTheMainWindowHasTheKeyboardFocusNotTheControllersWindow)
+{
+    start();
+    ASSERT_TRUE(window->isStartedUp());
+    ASSERT_NE(pluginWindow, nullptr); // the controller's window opened during start-up
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+    EXPECT_TRUE(window->isActiveWindow());
+    EXPECT_FALSE(pluginWindow->isActiveWindow());
 }

@@ -1,5 +1,6 @@
 #include "StartedWindow.h"
 #include "app/HorPanel.h"
+#include "app/LibraryBackup.h"
 #include "app/VertPanel.h"
 #include "editor/SongEditor.h"
 #include "editor/Timeline.h"
@@ -52,32 +53,35 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         const char* description;
         const char* key; // as JUCE describes it; "" for none
         const char* menu;
+        bool built = true; // false: shown disabled until its work exists
     } table[] = {
         {0x30000, "Open...", "Opens a filter graph file", "ctrl + O", ""},
         {0x30001, "Save", "Saves the current graph to a file", "ctrl + S", ""},
         {0x30015, "Undo", "Undo the most recent edit", "ctrl + Z", "Edit/0"},
         {0x30016, "Redo", "Reverts the most recent undo", "ctrl + Y", "Edit/1"},
         {0x30003, "Import tracks...", "Imports audio files into the program", "ctrl + I",
-         "Tracks/0"},
+         "Tracks/0", false},
         {0x30014, "Lyrics quick import...",
-         "Quick import of text lyrics into the current lightshow", "ctrl + L", "Tracks/1"},
+         "Quick import of text lyrics into the current lightshow", "ctrl + L", "Tracks/1", false},
         {0x30010, "Exit", "", "ctrl + X", "File/4"},
-        {0x30006, "Follow playback...", "Timeline follows the playback position", "F", "View/2"},
+        {0x30006, "Follow playback...", "Timeline follows the playback position", "F", "View/2",
+         false},
         {0x30007, "GLIMRA window...", "Opens the main GLIMRA window", "D", "View/0"},
-        {0x30013, "MIDI chunk editor...", "Opens the MIDI chunk editor", "ctrl + M", "View/1"},
-        {0x30004, "Preferences...", "", "ctrl + A", "File/0"},
+        {0x30013, "MIDI chunk editor...", "Opens the MIDI chunk editor", "ctrl + M", "View/1",
+         false},
+        {0x30004, "Preferences...", "", "ctrl + A", "File/0", false},
         {0x30008, "Backup database...", "", "", "File/1"},
         {0x30009, "Restore from backup...", "", "", "File/2"},
         {0x30012, "Export lightshow to MIDI file...", "", "", "File/3"},
         {0x30005, "About...", "", "", "Help/2"},
-        {0x30011, "Read user manual...", "", "", "Help/1"},
-        {0x3000b, "Upgrade to latest version...", "", "", "Help/0"},
-        {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2"},
-        {0x3000c, "New show...", "", "", "Shows/0"},
-        {0x3001a, "Delete selected song from show...", "", "", "Shows/3"},
-        {0x3000d, "Delete selected show...", "", "", "Shows/4"},
-        {0x3000e, "Copy show...", "", "", "Shows/2"},
-        {0x3000f, "Rename selected show...", "", "", "Shows/1"},
+        {0x30011, "Read user manual...", "", "", "Help/1", false},
+        {0x3000b, "Upgrade to latest version...", "", "", "Help/0", false},
+        {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2", false},
+        {0x3000c, "New show...", "", "", "Shows/0", false},
+        {0x3001a, "Delete selected song from show...", "", "", "Shows/3", false},
+        {0x3000d, "Delete selected show...", "", "", "Shows/4", false},
+        {0x3000e, "Copy show...", "", "", "Shows/2", false},
+        {0x3000f, "Rename selected show...", "", "", "Shows/1", false},
     };
 
     juce::Array<juce::CommandID> ids;
@@ -98,6 +102,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
                                : info.defaultKeypresses[0].getTextDescription();
         EXPECT_EQ(key, c.key);
         EXPECT_EQ(menuPlaceOf(c.id), c.menu);
+        EXPECT_EQ((info.flags & juce::ApplicationCommandInfo::isDisabled) == 0, c.built);
     }
     EXPECT_EQ(window->getMenuBarNames(),
               juce::StringArray({"File", "Edit", "Tracks", "Shows", "View", "Help"}));
@@ -234,4 +239,68 @@ TEST_F(MainWindowCommandsTest, ExportWritesTheLightshowShownInTheEditor)
     juce::MidiFile midi;
     ASSERT_TRUE(midi.readFrom(in));
     EXPECT_EQ(midi.getNumTracks(), 2);
+}
+
+TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoesNothing)
+{
+    commands.setFirstCommandTarget(window.get()); // as when the window has the focus
+    auto enabledItems = [this](const char* menuName)
+    {
+        juce::StringArray enabled;
+        auto names = window->getMenuBarNames();
+        auto menu = window->getMenuForIndex(names.indexOf(menuName), menuName);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (!it.getItem().isSeparator && it.getItem().isEnabled)
+                enabled.add(it.getItem().text);
+        return enabled;
+    };
+    EXPECT_EQ(enabledItems("Shows"), juce::StringArray());
+    EXPECT_EQ(enabledItems("Tracks"), juce::StringArray());
+    EXPECT_EQ(enabledItems("Edit"), juce::StringArray({"Undo", "Redo"}));
+    EXPECT_EQ(enabledItems("File"),
+              juce::StringArray({"Backup database...", "Restore from backup...",
+                                 "Export lightshow to MIDI file...", "Exit"}));
+
+    // cmd+I (import) is refused by the command manager instead of being swallowed.
+    ScopedDialogs dialogs;
+    EXPECT_FALSE(commands.invokeDirectly(0x30003, false));
+    EXPECT_TRUE(commands.invokeDirectly(0x30015, false)); // undo is built
+    EXPECT_EQ(dialogs.titles(), juce::StringArray({"Nothing to undo!"}));
+    commands.setFirstCommandTarget(nullptr);
+}
+
+TEST_F(MainWindowCommandsTest, AfterARestoreNoViewHoldsALightshowOfTheReplacedLibrary)
+{
+    auto* db = VmDatabase::getInstance();
+    db->execDML("INSERT INTO AudioFiles(Name,Path) VALUES('Song','A/Song.wav');"
+                "INSERT INTO LightShows(Name,AudioFileID,Tempo) VALUES('Encore',1,96);"
+                "INSERT INTO GlimraCues(LightShowID,CueTime,BankName,PresetName) "
+                "VALUES(1,2.0,'Front Wash','Warm White');");
+    TempFolder tmp;
+    auto backup = tmp.file("backup.db");
+    {
+        ScopedDialogs dialogs;
+        dialogs.recorder.pushAnswer({0, {}, backup});
+        ASSERT_TRUE(LibraryBackup::doBackup());
+    }
+    window->switchToWindow(songEditorPanel, 1);
+    ASSERT_EQ(songEditor->getLightShowId(), 1);
+
+    {
+        ScopedDialogs dialogs;
+        dialogs.recorder.pushAnswer({0, {}, backup});
+        dialogs.recorder.pushButton(0); // "Replace Library"
+        window->perform(juce::ApplicationCommandTarget::InvocationInfo(0x30009));
+        ASSERT_TRUE(dialogs.titles().contains("Library restored"));
+    }
+    EXPECT_EQ(songEditor->getLightShowId(), 0);
+    EXPECT_TRUE(lightShowList->isVisible());
+    EXPECT_FALSE(songEditor->isVisible());
+
+    // Export now asks for a lightshow instead of writing one the user is not looking at.
+    auto target = tmp.file("encore.mid");
+    ScopedDialogs dialogs;
+    dialogs.recorder.pushAnswer({0, {}, target});
+    window->perform(juce::ApplicationCommandTarget::InvocationInfo(0x30012));
+    EXPECT_FALSE(target.exists());
 }

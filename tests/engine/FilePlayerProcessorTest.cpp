@@ -3,9 +3,9 @@
 #include "StartedWindow.h"
 #include "TestAudio.h"
 #include "TestSupport.h"
-#include "app/AppGlobals.h"
 #include "app/MainHostWindow.h"
 #include "data/VmDatabase.h"
+#include "platform/AppGlobals.h"
 #include "platform/SettingsFile.h"
 #include "platform/SupportFolder.h"
 
@@ -694,13 +694,13 @@ protected:
         ASSERT_TRUE(writeTone(other, 3.0));
         window = std::make_unique<MainHostWindow>();
         ASSERT_TRUE(window->isStartedUp());
-        mainWindow = window.get();
     }
 
-    void TearDown() override
+    // What the window hands its own file player.
+    void askTheWindowsDevice(FilePlayerProcessor& player)
     {
-        mainWindow = nullptr;
-        WindowTest::TearDown();
+        player.setOutputDeviceSource(
+            [this] { return window->getDeviceManager().getCurrentAudioDevice(); });
     }
 
     ScopedDialogs dialogs; // the window says that the library is empty
@@ -715,10 +715,9 @@ TEST_F(FilePlayerDeviceTest, WithoutAnOutputDeviceLoadAndPlayAskForOneAndChangeN
     FilePlayerProcessor player;
     player.prepareToPlay(rate, blockSize);
     // Loaded while the window had no say yet, then the device goes away.
-    mainWindow = nullptr;
     ASSERT_TRUE(player.loadFile(song.getFullPathName()));
     player.setTrimTimes(2.0, 3.0);
-    mainWindow = window.get();
+    askTheWindowsDevice(player);
     window->getDeviceManager().closeAudioDevice();
     const auto asked = dialogs.requests().size();
 
@@ -754,6 +753,7 @@ TEST_F(FilePlayerDeviceTest, WithAnOutputDeviceLoadingMeasuresItsLatency)
 
     // Not yet prepared by a graph: the device's own rate stands in.
     FilePlayerProcessor player;
+    askTheWindowsDevice(player);
     const auto asked = dialogs.requests().size();
     ASSERT_TRUE(player.loadFile(song.getFullPathName()));
     EXPECT_EQ(dialogs.requests().size(), asked);

@@ -1,6 +1,6 @@
 #include "look/ColourScheme.h"
 #include "TestSupport.h"
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "look/GlimraLookAndFeel.h"
 #include "platform/SettingsFile.h"
 

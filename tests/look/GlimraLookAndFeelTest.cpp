@@ -1,6 +1,6 @@
 #include "look/GlimraLookAndFeel.h"
 #include "TestSupport.h"
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 #include "look/ColourScheme.h"
 #include "look/GlimraButton.h"
 

@@ -1,8 +1,8 @@
-#include "app/AppGlobals.h"
+#include "platform/AppGlobals.h"
 
 juce::ApplicationCommandManager* commandManager = nullptr;
 juce::ApplicationProperties* appProperties = nullptr;
-MainHostWindow* mainWindow = nullptr;
+MainWindowInterface* mainWindow = nullptr;
 juce::AudioPluginFormatManager audioFormatManager;
 juce::AudioFormatManager formatManager;
 
