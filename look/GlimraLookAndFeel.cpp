@@ -1,10 +1,11 @@
 #include "look/GlimraLookAndFeel.h"
 
-#include "platform/AppGlobals.h"
 #include "look/ColourScheme.h"
+#include "platform/AppGlobals.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <cmath>
 #include <utility>
 
 namespace
@@ -15,6 +16,16 @@ std::unique_ptr<GlimraLookAndFeel> installedLookAndFeel;
 juce::Colour col(juce::uint32 argb)
 {
     return juce::Colour(argb);
+}
+
+// The scheme's text colour, or its inverse where the text colour would nearly
+// vanish on the surface (a light scheme's black text on the fixed dark buttons).
+juce::Colour readableOn(juce::Colour surface)
+{
+    auto text = col(textColour);
+    return std::abs(text.getPerceivedBrightness() - surface.getPerceivedBrightness()) >= 0.4f
+               ? text
+               : col(textInvColour);
 }
 } // namespace
 
@@ -28,8 +39,8 @@ GlimraLookAndFeel::GlimraLookAndFeel()
     using namespace juce;
     setColour(TextButton::buttonColourId, col(glimraBtnColour));
     setColour(TextButton::buttonOnColourId, col(glimraOraColour));
-    setColour(TextButton::textColourOffId, col(textColour));
-    setColour(TextButton::textColourOnId, col(textColour));
+    setColour(TextButton::textColourOffId, readableOn(col(glimraBtnColour)));
+    setColour(TextButton::textColourOnId, readableOn(col(glimraOraColour)));
     setColour(AlertWindow::backgroundColourId, col(darkerColour));
     setColour(AlertWindow::textColourId, col(textColour));
     setColour(AlertWindow::outlineColourId, col(lightestColour));
@@ -60,6 +71,12 @@ GlimraLookAndFeel::GlimraLookAndFeel()
     setColour(TreeView::linesColourId, col(textColour));
     setColour(ListBox::outlineColourId, col(lightestColour));
     setColour(ListBox::backgroundColourId, col(glimraLtGreyColour));
+    // The menu bar and its pop-up menus in the scheme, like the panels beside them.
+    setColour(PopupMenu::backgroundColourId, col(darkerColour));
+    setColour(PopupMenu::textColourId, col(textColour));
+    setColour(PopupMenu::headerTextColourId, col(textColour));
+    setColour(PopupMenu::highlightedBackgroundColourId, col(glimraOraColour));
+    setColour(PopupMenu::highlightedTextColourId, readableOn(col(glimraOraColour)));
 }
 
 //==============================================================================
@@ -446,4 +463,84 @@ void unloadLookAndFeel()
 GlimraLookAndFeel* getGlimraLookAndFeel()
 {
     return installedLookAndFeel.get();
+}
+
+void GlimraLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int width, int height, bool,
+                                              juce::MenuBarComponent&)
+{
+    g.fillAll(col(darkerColour));
+    g.setColour(col(darkestColour));
+    g.fillRect(0, height - 1, width, 1);
+}
+
+void GlimraLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex,
+                                        const juce::String& itemText, bool isMouseOverItem,
+                                        bool isMenuOpen, bool, juce::MenuBarComponent& menuBar)
+{
+    auto text = col(textColour);
+    if (!menuBar.isEnabled())
+        text = text.withMultipliedAlpha(0.5f);
+    else if (isMenuOpen || isMouseOverItem)
+    {
+        g.fillAll(col(glimraOraColour));
+        text = readableOn(col(glimraOraColour));
+    }
+    g.setColour(text);
+    g.setFont(getMenuBarFont(menuBar, itemIndex, itemText));
+    g.drawFittedText(itemText, 0, 0, width, height, juce::Justification::centred, 1);
+}
+
+juce::Rectangle<float> GlimraLookAndFeel::alertIconArea(juce::Rectangle<int> textArea)
+{
+    // Inside the strip the alert window keeps free for an icon, left of the text.
+    const float size = (float)juce::jmin(alertIconStrip - 24, textArea.getHeight() / 2);
+    return {(float)textArea.getX() + (alertIconStrip - size) / 2.0f - 6.0f,
+            (float)textArea.getY() + 8.0f, size, size};
+}
+
+void GlimraLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,
+                                     const juce::Rectangle<int>& textArea,
+                                     juce::TextLayout& textLayout)
+{
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+
+    int textIndent = 0;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        auto area = alertIconArea(textArea);
+        juce::Path shape;
+        juce::Colour colour;
+        juce::String sign;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            shape.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(),
+                              area.getX(), area.getBottom());
+            shape = shape.createPathWithRoundedCorners(3.0f);
+            colour = col(glimraOraColour);
+            sign = "!";
+        }
+        else
+        {
+            shape.addEllipse(area);
+            colour = type == juce::MessageBoxIconType::InfoIcon ? col(glimraBlueColour)
+                                                                : col(lighterColour);
+            sign = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        }
+        g.setColour(colour);
+        g.fillPath(shape);
+        g.setColour(colour.contrasting(1.0f));
+        g.setFont(juce::Font(area.getHeight() * 0.6f, juce::Font::bold));
+        auto signArea = type == juce::MessageBoxIconType::WarningIcon
+                            ? area.withTrimmedTop(area.getHeight() * 0.25f)
+                            : area;
+        g.drawText(sign, signArea, juce::Justification::centred, false);
+        textIndent = alertIconStrip;
+    }
+
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, textArea.withTrimmedLeft(textIndent).toFloat());
+
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRect(0, 0, alert.getWidth(), alert.getHeight());
 }

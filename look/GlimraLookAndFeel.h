@@ -22,6 +22,19 @@ public:
                      bool isButtonDown) override;
 
     juce::Font getAlertWindowFont() override;
+    // The alert's icon small and inside the box, in the strip the window keeps
+    // for it left of the text.
+    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout&) override;
+    static constexpr int alertIconStrip = 80; // as wide as juce::AlertWindow leaves free
+    static juce::Rectangle<float> alertIconArea(juce::Rectangle<int> textArea);
+
+    // The menu bar in the scheme's colours (pop-up menus take theirs from the colour ids).
+    void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
+                               juce::MenuBarComponent&) override;
+    void drawMenuBarItem(juce::Graphics&, int width, int height, int itemIndex,
+                         const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen,
+                         bool isMouseOverBar, juce::MenuBarComponent&) override;
     juce::Font getPopupMenuFont() override;
     juce::Font getMenuBarFont(juce::MenuBarComponent&, int itemIndex,
                               const juce::String& itemText) override;

@@ -1,7 +1,7 @@
 #include "look/ColourScheme.h"
 #include "TestSupport.h"
-#include "platform/AppGlobals.h"
 #include "look/GlimraLookAndFeel.h"
+#include "platform/AppGlobals.h"
 #include "platform/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +198,31 @@ TEST(ColourFunctionsTest, ChannelsAreLimitedAndOpaque)
     EXPECT_EQ(out, 0xff203040u);
     mergeCol(-5.0f, 300.0f, 12.9f, out);
     EXPECT_EQ(out, 0xff00ff0cu);
+}
+
+TEST_F(ColourSchemeTest, ButtonLabelsAndMenusStayReadableInALightAndADarkScheme)
+{
+    auto contrast = [](juce::Colour a, juce::Colour b)
+    { return std::abs(a.getPerceivedBrightness() - b.getPerceivedBrightness()); };
+    for (juce::uint32 scheme : {0xffffffffu, 0xffd8dce4u, 0xff444d5au, 0xff101010u})
+    {
+        SCOPED_TRACE(hex(scheme));
+        settings().setValue("guiColour", juce::String((juce::int64)(juce::int32)scheme));
+        calculateColourScheme();
+        GlimraLookAndFeel lf;
+        using juce::PopupMenu;
+        using juce::TextButton;
+        EXPECT_GE(contrast(lf.findColour(TextButton::textColourOffId),
+                           lf.findColour(TextButton::buttonColourId)),
+                  0.4f);
+        EXPECT_GE(contrast(lf.findColour(TextButton::textColourOnId),
+                           lf.findColour(TextButton::buttonOnColourId)),
+                  0.4f);
+        // The menus in the scheme, not the framework's light default.
+        EXPECT_EQ(lf.findColour(PopupMenu::backgroundColourId), juce::Colour(darkerColour));
+        EXPECT_EQ(lf.findColour(PopupMenu::textColourId), juce::Colour(textColour));
+        EXPECT_GE(contrast(lf.findColour(PopupMenu::highlightedTextColourId),
+                           lf.findColour(PopupMenu::highlightedBackgroundColourId)),
+                  0.4f);
+    }
 }

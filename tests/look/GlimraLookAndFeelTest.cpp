@@ -1,8 +1,8 @@
 #include "look/GlimraLookAndFeel.h"
 #include "TestSupport.h"
-#include "platform/AppGlobals.h"
 #include "look/ColourScheme.h"
 #include "look/GlimraButton.h"
+#include "platform/AppGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +119,35 @@ TEST(GlimraLookAndFeelTest, FontsFollowTheSizeSettings)
 
     smallFontSz = savedSmall;
     defFontSz = savedDefault;
+}
+
+TEST(GlimraLookAndFeelTest, TheAlertIconIsDrawnSmallInsideTheBoxLeftOfTheText)
+{
+    GlimraLookAndFeel lf;
+    auto render = [&lf](juce::MessageBoxIconType icon)
+    {
+        juce::AlertWindow box("Replace your library?",
+                              "The library in use is kept beside the restored one.", icon);
+        box.setLookAndFeel(&lf);
+        box.addButton("OK", 1);
+        auto image = snapshot(box);
+        box.setLookAndFeel(nullptr);
+        return image;
+    };
+    // Only the icon differs between the two boxes: every differing pixel is the icon's.
+    auto warning = render(juce::MessageBoxIconType::WarningIcon);
+    auto info = render(juce::MessageBoxIconType::InfoIcon);
+    ASSERT_EQ(warning.getBounds(), info.getBounds());
+    juce::Rectangle<int> differing;
+    for (int y = 0; y < warning.getHeight(); ++y)
+        for (int x = 0; x < warning.getWidth(); ++x)
+            if (warning.getPixelAt(x, y) != info.getPixelAt(x, y))
+                differing = differing.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                                : differing.getUnion({x, y, 1, 1});
+    ASSERT_FALSE(differing.isEmpty());
+    const int textLeft = 10 + GlimraLookAndFeel::alertIconStrip; // the window's edge gap + strip
+    EXPECT_GE(differing.getX(), 1);
+    EXPECT_GE(differing.getY(), 1);
+    EXPECT_LE(differing.getRight(), textLeft);
+    EXPECT_LE(differing.getHeight(), 64);
 }
