@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/wait.h>
@@ -158,14 +159,25 @@ void inspectAfterKill(const juce::File& file, int run, int lastDone, Findings& f
             "AudioFiles WHERE Name = ", "ShowMemos WHERE ShortName = ",
             "Sets WHERE Name = ",       "Sets WHERE SetID = 2 AND Note = ",
             "MidiEvents WHERE Name = ", "LightShows WHERE Name = "};
-        // A later paste over show 2 replaces its note: only the last one can be checked.
-        if (i % editKinds == 3 && i + editKinds <= lastDone)
+        // A later paste over show 2 replaces its note: checked below.
+        if (i % editKinds == 3)
             continue;
         if (scalar(conn, juce::String("SELECT COUNT(*) FROM ") + where[i % editKinds] + name) != 1)
         {
             f.problems.add("edit " + name + " lost");
             break;
         }
+    }
+    // Show 2's note names the last paste that returned, or one that came after it.
+    const int lastPaste = lastDone - ((lastDone - 3) % editKinds + editKinds) % editKinds;
+    if (lastPaste >= 3)
+    {
+        auto note = conn.execQuery("SELECT Note FROM Sets WHERE SetID = 2");
+        const juce::String prefix = "r" + juce::String(run) + "e";
+        const juce::String text = note.getStringField(0);
+        f.check(text.startsWith(prefix) &&
+                    text.fromFirstOccurrenceOf(prefix, false, false).getIntValue() >= lastPaste,
+                "the paste of edit " + juce::String(lastPaste) + " lost");
     }
 }
 } // namespace
@@ -175,10 +187,11 @@ TEST(EditKillTest, EditsKilledAtRandomPointsLeaveWholeRecordsAndLoseNoCommittedE
     TempFolder tmp;
     const auto file = tmp.file("Velmora.db");
     buildLibrary(file);
+    ASSERT_TRUE(tmp.file("sources/Album").createDirectory());
     ScopedDialogs dialogs;
 
     std::mt19937 random(20261213);
-    std::uniform_int_distribution<int> delayUs(2000, 60000);
+    std::uniform_int_distribution<int> delayUs(50000, 400000);
     int editsDone = 0, killedMidRun = 0;
     for (int run = 0; run < kills; ++run)
     {
@@ -214,4 +227,6 @@ TEST(EditKillTest, EditsKilledAtRandomPointsLeaveWholeRecordsAndLoseNoCommittedE
     EXPECT_EQ(killedMidRun, kills);
     EXPECT_GT(editsDone, kills); // the kills fell among real work
     RecordProperty("editsDone", editsDone);
+    std::printf("kill test: %d runs killed, %d edits returned before the kills\n", kills,
+                editsDone);
 }
