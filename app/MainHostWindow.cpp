@@ -183,6 +183,14 @@ bool MainHostWindow::doDbOpen(const juce::File& file)
                                     "the file writable, or restore from a backup.");
         return false;
 
+    case DbFileResult::unreachable:
+        Dialogs::showMessage(DialogIcon::none, "Database file cannot be reached",
+                             path + "\n\nThe Velmora database file is a link to\n\n" +
+                                 file.getLinkedTarget().getFullPathName() +
+                                 "\n\nwhich cannot be reached. If it is on a disk that is not "
+                                 "connected, please connect it and start Velmora again.");
+        return false;
+
     case DbFileResult::cannotOpen:
         break;
     }

@@ -7,6 +7,8 @@
 #include "platform/FormatManager.h"
 #include "platform/SupportFolder.h"
 
+#include <cmath>
+
 namespace
 {
 juce::String mediaFolder;
@@ -101,12 +103,18 @@ void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
     juce::String name = juce::File(source).getFileNameWithoutExtension();
     cleanStringForDb(relativePath);
     cleanStringForDb(name);
-    db->execQuery("INSERT INTO AudioFiles(Name, Path) VALUES('" + name + "','" + relativePath +
-                  "')");
-    recordId = db->execQuery("SELECT last_insert_rowid()").getIntField(0);
 
-    LightShowModel().createLightShow(recordId, "Default lightshow", {}, {}, 120);
-    db->updateObs("AudioFiles", recordId, dbRecordChanged);
+    // A track never exists without its default lightshow.
+    const int errorsBefore = db->getErrorCount();
+    db->startTransaction("Import Track", false);
+    const int id = db->insertRow("INSERT INTO AudioFiles(Name, Path) VALUES('" + name + "','" +
+                                 relativePath + "')");
+    if (id > 0)
+        LightShowModel().createLightShow(id, "Default lightshow", {}, {}, 120);
+    db->endTransaction();
+    recordId = db->getErrorCount() == errorsBefore ? id : 0;
+    if (recordId > 0)
+        db->updateObs("AudioFiles", recordId, dbRecordChanged);
 }
 
 void AudioFileModel::replaceFromPath(const juce::String& sourcePath)
@@ -193,7 +201,13 @@ double AudioFileModel::calcLengthSecs()
     if (reader == nullptr || reader->sampleRate <= 0)
         return 0.0;
     double length = (double)reader->lengthInSamples / reader->sampleRate;
-    setFloatField("LengthSecs", length);
+    if (!std::isfinite(length))
+        return 0.0;
+    // Measuring is not an edit: nothing of it goes on the undo stack.
+    if (sqlFormat("%f", getFloatField("LengthSecs")) != sqlFormat("%f", length) &&
+        VmDatabase::getInstance()->execUntracked(sqlFormat(
+            "UPDATE AudioFiles SET LengthSecs=%f WHERE AudioFileID=%d", length, recordId)))
+        notifyChange(dbRecordChanged);
     return length;
 }
 

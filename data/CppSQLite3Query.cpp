@@ -10,7 +10,7 @@ CppSQLite3Query::CppSQLite3Query(sqlite3* database, sqlite3_stmt* statement, boo
 }
 
 CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
-    : db(other.db), stmt(other.stmt), atEof(other.atEof)
+    : db(other.db), stmt(other.stmt), atEof(other.atEof), onError(std::move(other.onError))
 {
     other.stmt = nullptr;
     other.atEof = true;
@@ -24,6 +24,7 @@ CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept
         db = other.db;
         stmt = other.stmt;
         atEof = other.atEof;
+        onError = std::move(other.onError);
         other.stmt = nullptr;
         other.atEof = true;
     }
@@ -58,8 +59,16 @@ void CppSQLite3Query::nextRow()
     {
         juce::String text = sqlite3_errmsg(db);
         finalize();
-        throw CppSQLite3Exception(rc, text.toRawUTF8());
+        fail(rc, text);
     }
+}
+
+void CppSQLite3Query::fail(int code, const juce::String& message) const
+{
+    CppSQLite3Exception e(code, message.toRawUTF8());
+    if (!onError)
+        throw e;
+    onError(e);
 }
 
 int CppSQLite3Query::numFields() const
@@ -72,7 +81,10 @@ juce::String CppSQLite3Query::fieldName(int col) const
     if (stmt == nullptr)
         return {};
     if (col < 0 || col >= sqlite3_column_count(stmt))
-        throw CppSQLite3Exception(CPPSQLITE_ERROR, "Invalid field index requested");
+    {
+        fail(CPPSQLITE_ERROR, "Invalid field index requested");
+        return {};
+    }
     return juce::String::fromUTF8(sqlite3_column_name(stmt, col));
 }
 
@@ -83,7 +95,8 @@ int CppSQLite3Query::fieldIndex(const char* name) const
     for (int i = 0; i < sqlite3_column_count(stmt); ++i)
         if (juce::String(sqlite3_column_name(stmt, i)) == juce::String(name))
             return i;
-    throw CppSQLite3Exception(CPPSQLITE_ERROR, "Invalid field name requested");
+    fail(CPPSQLITE_ERROR, "Invalid field name requested");
+    return -1;
 }
 
 bool CppSQLite3Query::readable(int col) const
@@ -91,7 +104,10 @@ bool CppSQLite3Query::readable(int col) const
     if (stmt == nullptr)
         return false;
     if (col < 0 || col >= sqlite3_column_count(stmt))
-        throw CppSQLite3Exception(CPPSQLITE_ERROR, "Invalid field index requested");
+    {
+        fail(CPPSQLITE_ERROR, "Invalid field index requested");
+        return false;
+    }
     return !atEof;
 }
 
@@ -129,15 +145,18 @@ juce::String CppSQLite3Query::getStringField(int col, const juce::String& nullVa
 
 int CppSQLite3Query::getIntField(const char* name, int nullValue) const
 {
-    return stmt == nullptr ? nullValue : getIntField(fieldIndex(name), nullValue);
+    const int col = fieldIndex(name);
+    return col < 0 ? nullValue : getIntField(col, nullValue);
 }
 
 double CppSQLite3Query::getFloatField(const char* name, double nullValue) const
 {
-    return stmt == nullptr ? nullValue : getFloatField(fieldIndex(name), nullValue);
+    const int col = fieldIndex(name);
+    return col < 0 ? nullValue : getFloatField(col, nullValue);
 }
 
 juce::String CppSQLite3Query::getStringField(const char* name, const juce::String& nullValue) const
 {
-    return stmt == nullptr ? nullValue : getStringField(fieldIndex(name), nullValue);
+    const int col = fieldIndex(name);
+    return col < 0 ? nullValue : getStringField(col, nullValue);
 }

@@ -2,8 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
+class CppSQLite3Exception;
 
 // A cursor over one compiled statement, positioned on its current row. It owns
 // the statement and finalises it when destroyed; it moves but never copies.
@@ -20,6 +23,12 @@ public:
     CppSQLite3Query(const CppSQLite3Query&) = delete;
     CppSQLite3Query& operator=(const CppSQLite3Query&) = delete;
     ~CppSQLite3Query();
+
+    // Errors met after the first row (a failing step, a column that is not
+    // there) go to this handler instead of being thrown; the cursor then ends and
+    // fields read as their null value.
+    using ErrorHandler = std::function<void(const CppSQLite3Exception&)>;
+    void setErrorHandler(ErrorHandler handler) { onError = std::move(handler); }
 
     bool isEmpty() const { return stmt == nullptr; }
     bool eof() const { return stmt == nullptr || atEof; }
@@ -42,10 +51,13 @@ public:
     juce::String getStringField(const char* name, const juce::String& nullValue = {}) const;
 
 private:
-    // True when the column can be read: a row is current; throws for a bad index.
+    // True when the column can be read: a row is current and the index is valid.
     bool readable(int col) const;
+    // Hands an error to the handler, or throws it when there is none.
+    void fail(int code, const juce::String& message) const;
 
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     bool atEof = true;
+    ErrorHandler onError;
 };

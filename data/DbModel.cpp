@@ -50,7 +50,7 @@ void DbModel::setStringField(const juce::String& field, const juce::String& valu
 
 void DbModel::setFloatField(const juce::String& field, double value, DbChangeType type)
 {
-    if (readOnly)
+    if (readOnly || !VmDatabase::getInstance()->checkFinite({value}))
         return;
     {
         // Stored with six decimals: compare at that precision.

@@ -15,6 +15,3 @@ public:
                    const juce::String& bank, const juce::String& preset);
     void deleteCue();
 };
-
-// A number as SQL text with nine significant digits.
-juce::String sqlNumber(double value);

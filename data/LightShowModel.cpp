@@ -8,15 +8,19 @@ void LightShowModel::createLightShow(int audioFileId, const juce::String& name,
                                      double tempo)
 {
     auto* db = VmDatabase::getInstance();
+    recordId = 0;
+    if (!db->checkFinite({tempo}))
+        return;
     juce::String n = name, show = glimraShowName, text = note;
     cleanStringForDb(n);
     cleanStringForDb(show);
     cleanStringForDb(text);
-    db->execQuery(sqlFormat("INSERT INTO LightShows(AudioFileID, Name, GlimraShowName, Note, "
-                            "Tempo) VALUES(%d,'%s','%s','%s',%f)",
-                            audioFileId, n.toRawUTF8(), show.toRawUTF8(), text.toRawUTF8(), tempo));
-    recordId = db->execQuery("SELECT last_insert_rowid()").getIntField(0);
-    db->updateObs("LightShows", recordId, dbRecordChanged);
+    recordId = db->insertRow(sqlFormat("INSERT INTO LightShows(AudioFileID, Name, GlimraShowName, "
+                                       "Note, Tempo) VALUES(%d,'%s','%s','%s',%f)",
+                                       audioFileId, n.toRawUTF8(), show.toRawUTF8(),
+                                       text.toRawUTF8(), tempo));
+    if (recordId > 0)
+        db->updateObs("LightShows", recordId, dbRecordChanged);
 }
 
 void LightShowModel::cloneLightShow(int sourceId, const juce::String& name,
@@ -28,9 +32,13 @@ void LightShowModel::cloneLightShow(int sourceId, const juce::String& name,
     auto tempo = source.getFloatField("Tempo");
     auto showName = source.getStringField("GlimraShowName");
     auto audioFileId = source.getIntField("AudioFileID");
+    const int errorsBefore = db->getErrorCount();
     createLightShow(audioFileId, name, showName, note, tempo);
-    pasteLightShow(source);
+    if (recordId > 0)
+        pasteLightShow(source);
     db->endTransaction();
+    if (db->getErrorCount() != errorsBefore)
+        recordId = 0; // the group was rolled back
 }
 
 void LightShowModel::pasteLightShow(const LightShowModel& source)
@@ -39,6 +47,8 @@ void LightShowModel::pasteLightShow(const LightShowModel& source)
     if (source.getRecordId() == recordId)
         return;
 
+    auto* db = VmDatabase::getInstance();
+    db->startTransaction("Paste Lightshow", false);
     deleteAllCues();
     deleteAllNotes();
     for (auto& cue : source.getCues())
@@ -63,6 +73,7 @@ void LightShowModel::pasteLightShow(const LightShowModel& source)
         ShowMemoModel().createMemo(recordId, time, shortName, text, countIn, startChunk, endChunk,
                                    length);
     }
+    db->endTransaction();
 }
 
 int LightShowModel::deleteLightShow()
@@ -119,10 +130,13 @@ std::vector<ShowMemoModel> LightShowModel::getMemos() const
 void LightShowModel::addCue(const juce::String& bank, const juce::String& preset, double time,
                             double duration, double fadeIn, double fadeOut)
 {
+    auto* db = VmDatabase::getInstance();
+    if (!db->checkFinite({time, duration, fadeIn, fadeOut}))
+        return;
     juce::String b = bank, p = preset;
     cleanStringForDb(b);
     cleanStringForDb(p);
-    VmDatabase::getInstance()->execQuery(
+    db->insertRow(
         sqlFormat("INSERT INTO GlimraCues(LightShowID,BankName,PresetName,CueTime,CueDuration,"
                   "FadeInTime,FadeOutTime) VALUES(%d,'%s','%s', %f, %f, %f, %f)",
                   recordId, b.toRawUTF8(), p.toRawUTF8(), time, duration, fadeIn, fadeOut));
@@ -132,16 +146,21 @@ void LightShowModel::addMemo(const juce::String& shortName, const juce::String& 
                              int countIn, int startChunkId, int endChunkId, double length)
 {
     auto* db = VmDatabase::getInstance();
+    if (!db->checkFinite({time, length}))
+        return;
     db->startTransaction("Add Memo");
     juce::String name = shortName, text = memo;
     cleanStringForDb(name);
     cleanStringForDb(text);
-    db->execQuery(sqlFormat("INSERT INTO ShowMemos(LightShowID,ShortName,Memo,MemoTime,"
-                            "MemoLength,CountIn) VALUES(%d,'%s','%s',%f,%f,%d)",
-                            recordId, name.toRawUTF8(), text.toRawUTF8(), time, length, countIn));
-    ShowMemoModel created(db->execQuery("SELECT last_insert_rowid()").getIntField(0));
-    created.setChunk("StartMidiEventID", startChunkId);
-    created.setChunk("EndMidiEventID", endChunkId);
+    ShowMemoModel created(db->insertRow(
+        sqlFormat("INSERT INTO ShowMemos(LightShowID,ShortName,Memo,MemoTime,"
+                  "MemoLength,CountIn) VALUES(%d,'%s','%s',%f,%f,%d)",
+                  recordId, name.toRawUTF8(), text.toRawUTF8(), time, length, countIn)));
+    if (created.getRecordId() > 0)
+    {
+        created.setChunk("StartMidiEventID", startChunkId);
+        created.setChunk("EndMidiEventID", endChunkId);
+    }
     db->endTransaction();
 }
 

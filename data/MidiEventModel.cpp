@@ -41,16 +41,8 @@ bool isSendable(const double time, int channel, int message, int data1, int data
 void MidiEventModel::createMidiEvent(const juce::String& category, const juce::String& name)
 {
     auto* db = VmDatabase::getInstance();
-    const int errorsBefore = db->getErrorCount();
-    db->execQuery(sqlFormat("INSERT INTO MidiEvents(Name, Category) VALUES('%s','%s')",
-                            cleaned(name).toRawUTF8(), cleaned(category).toRawUTF8()));
-    // After a failed insert, last_insert_rowid names some other row.
-    if (db->getErrorCount() != errorsBefore)
-    {
-        recordId = 0;
-        return;
-    }
-    recordId = db->execQuery("SELECT last_insert_rowid()").getIntField(0);
+    recordId = db->insertRow(sqlFormat("INSERT INTO MidiEvents(Name, Category) VALUES('%s','%s')",
+                                       cleaned(name).toRawUTF8(), cleaned(category).toRawUTF8()));
     if (recordId != 0)
         notifyChange(dbRecordChanged);
 }
@@ -58,18 +50,28 @@ void MidiEventModel::createMidiEvent(const juce::String& category, const juce::S
 void MidiEventModel::cloneMidiEvent(int sourceId, const juce::String& category,
                                     const juce::String& name)
 {
+    // A copy never exists without its messages.
+    auto* db = VmDatabase::getInstance();
+    const int errorsBefore = db->getErrorCount();
+    db->startTransaction("Copy MIDI Chunk", false);
     createMidiEvent(category, name);
     if (recordId != 0)
         pasteMidiEvent(MidiEventModel(sourceId));
+    db->endTransaction();
+    if (db->getErrorCount() != errorsBefore)
+        recordId = 0; // rolled back
 }
 
 void MidiEventModel::pasteMidiEvent(const MidiEventModel& source)
 {
     // Read before deleting: pasting a chunk onto itself must not empty it.
     const auto messages = source.readMidiMessages();
+    auto* db = VmDatabase::getInstance();
+    db->startTransaction("Paste MIDI Chunk", false);
     deleteAllMidiMessages();
     for (auto& m : messages)
         addMidiMessage(m.time, m.device, m.channel, m.message, m.data1, m.data2);
+    db->endTransaction();
 }
 
 bool MidiEventModel::getMidiEvent(int id)
@@ -126,11 +128,12 @@ void MidiEventModel::addMidiMessage(double time, const juce::String& deviceName,
                                     int message, int data1, int data2)
 {
     auto* db = VmDatabase::getInstance();
-    db->execQuery(sqlFormat("INSERT INTO MidiMessages(MidiEventID,Time,OutDevice,Channel,Message,"
+    if (!db->checkFinite({time}))
+        return;
+    db->insertRow(sqlFormat("INSERT INTO MidiMessages(MidiEventID,Time,OutDevice,Channel,Message,"
                             "Data1,Data2) VALUES(%d,%f,'%s',%d,%d,%d,%d)",
                             recordId, time, cleaned(deviceName).toRawUTF8(), channel, message,
                             data1, data2));
-    db->execQuery("SELECT last_insert_rowid()");
 }
 
 void MidiEventModel::deleteAllMidiMessages()

@@ -9,16 +9,24 @@ void SetModel::createSet(const juce::String& name, const juce::String& folder)
     juce::String n = name, f = folder;
     cleanStringForDb(n);
     cleanStringForDb(f);
-    db->execQuery(sqlFormat("INSERT INTO Sets(Name, Folder) VALUES('%s','%s')", n.toRawUTF8(),
-                            f.toRawUTF8()));
-    recordId = db->execQuery("SELECT last_insert_rowid()").getIntField(0);
-    db->updateObs("Sets", recordId, dbRecordChanged);
+    recordId = db->insertRow(sqlFormat("INSERT INTO Sets(Name, Folder) VALUES('%s','%s')",
+                                       n.toRawUTF8(), f.toRawUTF8()));
+    if (recordId > 0)
+        db->updateObs("Sets", recordId, dbRecordChanged);
 }
 
 void SetModel::cloneSet(int sourceId, const juce::String& name, const juce::String& folder)
 {
+    // A copy of a show never exists without its songs.
+    auto* db = VmDatabase::getInstance();
+    const int errorsBefore = db->getErrorCount();
+    db->startTransaction("Copy Set", false);
     createSet(name, folder);
-    pasteSet(SetModel(sourceId));
+    if (recordId > 0)
+        pasteSet(SetModel(sourceId));
+    db->endTransaction();
+    if (db->getErrorCount() != errorsBefore)
+        recordId = 0; // rolled back
 }
 
 void SetModel::pasteSet(const SetModel& source)
@@ -27,11 +35,14 @@ void SetModel::pasteSet(const SetModel& source)
     if (source.getRecordId() == recordId)
         return;
 
-    deleteAllSetElements();
+    auto* db = VmDatabase::getInstance();
+    db->startTransaction("Paste Set", false);
     auto elements = source.getSetElements();
+    deleteAllSetElements();
     for (int i = 0; i < (int)elements.size(); ++i)
         addSetElement(elements[(size_t)i].getIntField("LightShowID"), i,
                       elements[(size_t)i].getIntField("AutoStart") == 1);
+    db->endTransaction();
 }
 
 std::vector<SetElementModel> SetModel::getSetElements() const
@@ -53,10 +64,9 @@ void SetModel::addSetElement(int lightShowId, int position, bool autoStart)
     auto elements = getSetElements();
     for (int i = 0; i < (int)elements.size(); ++i)
         elements[(size_t)i].setIntField("PlayOrder", i < position ? i : i + 1);
-    db->execQuery(sqlFormat("INSERT INTO SetElements(SetID,LightShowID,PlayOrder,AutoStart) "
+    db->insertRow(sqlFormat("INSERT INTO SetElements(SetID,LightShowID,PlayOrder,AutoStart) "
                             "VALUES(%d,%d,%d,%d)",
                             recordId, lightShowId, position, autoStart ? 1 : 0));
-    db->execQuery("SELECT last_insert_rowid()");
     db->endTransaction();
 }
 

@@ -1,6 +1,7 @@
 #include "data/SqlFormat.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -53,4 +54,27 @@ juce::String sqlFormat(const char* format, ...)
 juce::String sqlQuote(const juce::String& text)
 {
     return text.replace("'", "''");
+}
+
+void cleanStringForDb(juce::String& text)
+{
+    text = sqlQuote(text).replace("\\", "/");
+}
+
+void cleanupPathString(juce::String& text)
+{
+    text = text.replace("\\", "/");
+}
+
+bool allFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+juce::String sqlNumber(double value)
+{
+    return std::isfinite(value) ? sqlFormat("%.9g", value) : juce::String("NULL");
 }

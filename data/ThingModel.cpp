@@ -22,15 +22,18 @@ std::vector<juce::String> ThingModel::getThings(const juce::String& name) const
 
 void ThingModel::addThing(const juce::String& name, const juce::String& value)
 {
-    VmDatabase::getInstance()->execQuery("INSERT INTO Things(Name,Value) VALUES('" +
+    VmDatabase::getInstance()->insertRow("INSERT INTO Things(Name,Value) VALUES('" +
                                          sqlQuote(name) + "', '" + sqlQuote(value) + "')");
 }
 
 void ThingModel::saveThings(const juce::String& name, const std::vector<juce::String>& values)
 {
-    VmDatabase::getInstance()->execQuery("DELETE FROM Things WHERE Name='" + sqlQuote(name) + "'");
+    auto* db = VmDatabase::getInstance();
+    db->startTransaction("Save Values", false);
+    db->execQuery("DELETE FROM Things WHERE Name='" + sqlQuote(name) + "'");
     for (auto& v : values)
         addThing(name, v);
+    db->endTransaction();
 }
 
 void ThingModel::overwriteThing(const juce::String& value)
@@ -58,8 +61,10 @@ void ThingModel::saveThingWithId(const juce::String& name, int identifier,
                                  const juce::String& value)
 {
     auto* db = VmDatabase::getInstance();
+    db->startTransaction("Save Value", false);
     db->execQuery("DELETE FROM Things WHERE Name='" + sqlQuote(name) +
                   "' AND Identifier=" + juce::String(identifier));
-    db->execQuery("INSERT INTO Things(Name,Identifier,Value) VALUES('" + sqlQuote(name) + "', " +
+    db->insertRow("INSERT INTO Things(Name,Identifier,Value) VALUES('" + sqlQuote(name) + "', " +
                   juce::String(identifier) + ", '" + sqlQuote(value) + "')");
+    db->endTransaction();
 }

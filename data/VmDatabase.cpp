@@ -4,7 +4,6 @@
 #include "data/DbSchema.h"
 #include "data/SqlFormat.h"
 #include "platform/Dialogs.h"
-#include "platform/WaitCursor.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace
@@ -19,9 +19,6 @@ namespace
 std::atomic<VmDatabase*> instance{nullptr};
 std::mutex instanceLock;
 bool constructing = false;
-
-const char* const tracedTables[] = {"AudioFiles",  "GlimraCues", "LightShows", "MidiEvents",
-                                    "SetElements", "Sets",       "ShowMemos"};
 } // namespace
 
 VmDatabase* VmDatabase::getInstance()
@@ -44,7 +41,7 @@ VmDatabase* VmDatabase::getInstance()
 
 VmDatabase::~VmDatabase()
 {
-    statements.clear();
+    undoEngine.reset();
     db.close();
     instance.store(nullptr);
 }
@@ -56,14 +53,31 @@ void VmDatabase::reportError(const CppSQLite3Exception& e)
                          juce::String::fromUTF8(e.errorMessage()));
 }
 
+void VmDatabase::noteStatement()
+{
+    lastChanges = db.isOpen() ? sqlite3_changes(db.handle()) : 0;
+    lastRowId = db.isOpen() ? sqlite3_last_insert_rowid(db.handle()) : 0;
+}
+
+CppSQLite3Query::ErrorHandler VmDatabase::cursorErrors()
+{
+    return [this](const CppSQLite3Exception& e) { reportError(e); };
+}
+
 int VmDatabase::execDML(const juce::String& sql)
 {
+    const bool wrapped = undoEngine.beginLoneStep(sql);
     try
     {
-        return db.execDML(sql.toRawUTF8());
+        const int changed = db.execDML(sql.toRawUTF8());
+        noteStatement();
+        undoEngine.endLoneStep(wrapped, true);
+        return changed;
     }
     catch (const CppSQLite3Exception& e)
     {
+        lastChanges = 0;
+        undoEngine.endLoneStep(wrapped, false);
         reportError(e);
         return 0;
     }
@@ -71,15 +85,54 @@ int VmDatabase::execDML(const juce::String& sql)
 
 CppSQLite3Query VmDatabase::execQuery(const juce::String& sql)
 {
+    const bool wrapped = undoEngine.beginLoneStep(sql);
     try
     {
-        return db.execQuery(sql.toRawUTF8());
+        auto q = db.execQuery(sql.toRawUTF8());
+        noteStatement();
+        q.setErrorHandler(cursorErrors());
+        if (wrapped)
+            q.finalize(); // a write has nothing to read, and must not hold the commit up
+        undoEngine.endLoneStep(wrapped, true);
+        return q;
     }
     catch (const CppSQLite3Exception& e)
     {
+        lastChanges = 0;
+        undoEngine.endLoneStep(wrapped, false);
         reportError(e);
         return {};
     }
+}
+
+int VmDatabase::insertRow(const juce::String& sql)
+{
+    const int errorsBefore = errorCount;
+    execQuery(sql);
+    if (errorCount != errorsBefore)
+        return 0;
+    if (lastChanges < 1 || lastRowId <= 0 || lastRowId > std::numeric_limits<int>::max())
+    {
+        reportError(CppSQLite3Exception(CPPSQLITE_ERROR, "No new record was added"));
+        return 0;
+    }
+    return (int)lastRowId;
+}
+
+bool VmDatabase::execUntracked(const juce::String& sql)
+{
+    return undoEngine.execUntracked(sql);
+}
+
+bool VmDatabase::checkFinite(std::initializer_list<double> values)
+{
+    if (allFinite(values))
+        return true;
+    ++errorCount;
+    Dialogs::showMessage(DialogIcon::warning, "Invalid number",
+                         "A time or number that is infinite or not a number cannot be stored. "
+                         "Nothing has been changed.");
+    return false;
 }
 
 bool VmDatabase::newMemoryDb()
@@ -97,7 +150,6 @@ bool VmDatabase::newMemoryDb()
     execDML(dbSchemaScript);
     execQuery("PRAGMA foreign_keys = ON;");
     initUndo();
-    watchUndoStack();
     isOpen = true;
     return true;
 }
@@ -106,6 +158,11 @@ DbFileResult VmDatabase::openDbFile(const juce::File& file)
 {
     closeDb();
     const auto path = file.getFullPathName();
+
+    // A library on a disk that is not plugged in: creating a file in its place,
+    // or removing the link, would lose the way back to it.
+    if (file.isSymbolicLink() && !file.exists())
+        return DbFileResult::unreachable;
 
     if (!file.exists())
     {
@@ -123,7 +180,8 @@ DbFileResult VmDatabase::openDbFile(const juce::File& file)
         catch (const CppSQLite3Exception&)
         {
             db.close();
-            file.deleteFile();
+            if (!file.isSymbolicLink())
+                file.deleteFile();
             return DbFileResult::cannotOpen;
         }
     }
@@ -131,6 +189,14 @@ DbFileResult VmDatabase::openDbFile(const juce::File& file)
     if (file.isDirectory())
         return DbFileResult::cannotOpen;
 
+    // Nothing is opened for writing until a read-only look has found a library.
+    const auto check = DbFileInspector::inspect(file);
+    if (check.result != DbFileResult::opened)
+        return check.result;
+
+    // The folder must take the journal that every write creates beside the file.
+    if (!file.hasWriteAccess() || !file.getParentDirectory().hasWriteAccess())
+        return DbFileResult::readOnly;
     try
     {
         db.openExisting(path.toRawUTF8());
@@ -139,38 +205,7 @@ DbFileResult VmDatabase::openDbFile(const juce::File& file)
     {
         return DbFileResult::cannotOpen;
     }
-
-    try
-    {
-        // Reading the header and every page finds a foreign or truncated file
-        // before anything is written to it.
-        auto check = db.execQuery("PRAGMA quick_check");
-        if (check.eof() || check.getStringField(0) != "ok")
-        {
-            check.finalize();
-            db.close();
-            return DbFileResult::damaged;
-        }
-        check.finalize();
-        // An empty file, or another program's database, is no library of ours.
-        if (!db.tableExists("Things"))
-        {
-            db.close();
-            return DbFileResult::notADatabase;
-        }
-    }
-    catch (const CppSQLite3Exception& e)
-    {
-        db.close();
-        if (e.errorCode() == SQLITE_NOTADB)
-            return DbFileResult::notADatabase;
-        if (e.errorCode() == SQLITE_CORRUPT)
-            return DbFileResult::damaged;
-        return DbFileResult::cannotOpen;
-    }
-
-    // The folder must take the journal that every write creates beside the file.
-    if (db.isReadOnly() || !file.hasWriteAccess() || !file.getParentDirectory().hasWriteAccess())
+    if (db.isReadOnly())
     {
         db.close();
         return DbFileResult::readOnly;
@@ -184,7 +219,6 @@ void VmDatabase::makeReadyForUse()
     // Every commit reaches the disk before it returns.
     execQuery("PRAGMA synchronous = FULL;");
     initUndo();
-    watchUndoStack();
     isOpen = true;
 }
 
@@ -195,13 +229,9 @@ bool VmDatabase::closeDb()
         clearUndoStack();
         execQuery("VACUUM");
     }
-    statements.clear();
+    undoEngine.reset();
     db.close();
     isOpen = false;
-    transactionDepth = 0;
-    transactionDesc.clear();
-    lastUndoTop = 0;
-    redoStale = false;
     return true;
 }
 
@@ -278,61 +308,7 @@ bool VmDatabase::backupTo(const juce::File& destination)
 
 DbFileCheck VmDatabase::inspectDbFile(const juce::File& file)
 {
-    DbFileCheck check;
-    if (!file.existsAsFile())
-        return check;
-
-    CppSQLite3DB conn;
-    try
-    {
-        conn.openReadOnly(file.getFullPathName().toRawUTF8());
-        {
-            auto q = conn.execQuery("PRAGMA quick_check");
-            if (q.eof() || juce::String(q.getStringField(0)) != "ok")
-            {
-                check.result = DbFileResult::damaged;
-                return check;
-            }
-        }
-        if (!conn.tableExists("Things"))
-        {
-            check.result = DbFileResult::notADatabase;
-            return check;
-        }
-
-        // The rule of the start-up check: exactly one row, and it holds a number.
-        juce::StringArray values;
-        for (auto q = conn.execQuery("SELECT Value FROM Things WHERE Name='SchemaVersion'");
-             !q.eof(); q.nextRow())
-            values.add(q.getStringField(0));
-        int version = 0;
-        if (values.size() == 1 && std::sscanf(values[0].toRawUTF8(), "%d", &version) == 1)
-            check.version = version;
-
-        // A file of a version this release knows must hold that version's tables.
-        if (check.version >= 1 && check.version <= currentSchemaVersion)
-        {
-            juce::StringArray tables = {"AudioFiles", "GlimraCues", "LightShows", "SetElements",
-                                        "Sets",       "ShowMemos",  "Things"};
-            if (check.version >= 2)
-                tables.addArray(juce::StringArray{"MidiEvents", "MidiMessages"});
-            for (auto& t : tables)
-                if (!conn.tableExists(t.toRawUTF8()))
-                {
-                    check.result = DbFileResult::notADatabase;
-                    return check;
-                }
-        }
-        check.result = DbFileResult::opened;
-    }
-    catch (const CppSQLite3Exception& e)
-    {
-        const int code = e.errorCode() & 0xff;
-        check.result = code == SQLITE_NOTADB    ? DbFileResult::notADatabase
-                       : code == SQLITE_CORRUPT ? DbFileResult::damaged
-                                                : DbFileResult::cannotOpen;
-    }
-    return check;
+    return DbFileInspector::inspect(file);
 }
 
 std::vector<AudioFileModel> VmDatabase::getAudioFiles()
@@ -433,362 +409,8 @@ bool VmDatabase::upgradeDb(const juce::String& path, int version)
     return true;
 }
 
-void VmDatabase::initUndo()
-{
-    try
-    {
-        if (db.tableExists("UndoStack"))
-            execDML("DROP TABLE UndoStack");
-        if (db.tableExists("RedoStack"))
-            execDML("DROP TABLE RedoStack");
-    }
-    catch (const CppSQLite3Exception& e)
-    {
-        reportError(e);
-    }
-    execDML("CREATE TABLE UndoStack (Desc varchar(50),Command varchar(1000));");
-    execDML("CREATE TABLE RedoStack (Desc varchar(50),Command varchar(1000));");
-    for (auto* table : tracedTables)
-        addUndoTriggers(table);
-}
-
-void VmDatabase::addUndoTriggers(const juce::String& t)
-{
-    juce::StringArray columns;
-    for (auto q = execQuery("PRAGMA table_info('" + t + "')"); !q.eof(); q.nextRow())
-        columns.add(q.getStringField(1));
-
-    execQuery("CREATE TEMP TRIGGER _" + t + "_it AFTER INSERT ON " + t + " BEGIN " +
-              "INSERT INTO UndoStack VALUES(NULL, 'DELETE FROM " + t +
-              " WHERE rowid='||new.rowid); " + "END;");
-
-    juce::String update = "CREATE TEMP TRIGGER _" + t + "_ut AFTER UPDATE ON " + t + " BEGIN " +
-                          "INSERT INTO UndoStack VALUES(NULL, 'UPDATE " + t + " " + "SET ";
-    for (int i = 0; i < columns.size(); ++i)
-    {
-        update += columns[i] + "='||quote(old." + columns[i] + ")||'";
-        if (i < columns.size() - 1)
-            update += ",";
-    }
-    update += " WHERE rowid='||old.rowid); END;";
-    execQuery(update);
-
-    juce::String del = "CREATE TEMP TRIGGER _" + t + "_dt BEFORE DELETE ON " + t + " BEGIN " +
-                       "INSERT INTO UndoStack VALUES(NULL, 'INSERT INTO " + t + "(rowid," +
-                       columns.joinIntoString(",") + ") VALUES('||old.rowid||','";
-    for (int i = 0; i < columns.size(); ++i)
-    {
-        del += "||quote(old." + columns[i] + ")||";
-        if (i < columns.size() - 1)
-            del += "','";
-    }
-    del += "')'); END;";
-    execQuery(del);
-}
-
 void VmDatabase::clearUndoStack()
 {
-    if (!isOpen)
-        return;
-    execQuery("DELETE FROM UndoStack");
-    execQuery("DELETE FROM RedoStack");
-    redoStale = false;
-    lastUndoTop = 0;
-}
-
-void VmDatabase::watchUndoStack()
-{
-    sqlite3_update_hook(db.handle(), &VmDatabase::rowChanged, this);
-}
-
-// Any row that reaches the undo stack outside undo and redo is a new edit, which
-// makes the redo stack stale. Rowids of the stack are reused, so comparing them
-// cannot tell this; watching every insert can.
-void VmDatabase::rowChanged(void* self, int op, const char*, const char* table, juce::int64)
-{
-    auto* me = static_cast<VmDatabase*>(self);
-    if (op == SQLITE_INSERT && std::strcmp(table, "UndoStack") == 0 && !me->replaying &&
-        !me->writingMarker)
-        me->redoStale = true;
-}
-
-CppSQLite3Statement& VmDatabase::cached(const char* sql)
-{
-    auto& slot = statements[sql];
-    if (slot == nullptr)
-        slot = std::make_unique<CppSQLite3Statement>(db.handle(), sql);
-    return *slot;
-}
-
-template <typename Step> bool VmDatabase::guarded(Step&& step)
-{
-    try
-    {
-        step();
-        return true;
-    }
-    catch (const CppSQLite3Exception& e)
-    {
-        reportError(e);
-        return false;
-    }
-}
-
-juce::int64 VmDatabase::topRowId(const char* stack)
-{
-    juce::int64 top = 0;
-    guarded(
-        [&]
-        {
-            auto& q =
-                cached(std::strcmp(stack, "UndoStack") == 0 ? "SELECT MAX(rowid) FROM UndoStack"
-                                                            : "SELECT MAX(rowid) FROM RedoStack");
-            if (q.step() && !q.isNull(0))
-                top = q.getInt64(0);
-            q.reset();
-        });
-    return top;
-}
-
-bool VmDatabase::readTop(const char* stack, juce::int64& rowid, juce::String& description,
-                         juce::String& command)
-{
-    return guarded(
-        [&]
-        {
-            auto& top = cached(std::strcmp(stack, "UndoStack") == 0
-                                   ? "SELECT rowid,Desc,Command FROM UndoStack WHERE rowid = "
-                                     "(SELECT MAX(rowid) FROM UndoStack)"
-                                   : "SELECT rowid,Desc,Command FROM RedoStack WHERE rowid = "
-                                     "(SELECT MAX(rowid) FROM RedoStack)");
-            if (top.step())
-            {
-                rowid = top.getInt64(0);
-                description = top.getText(1);
-                command = top.getText(2);
-            }
-            top.reset();
-        });
-}
-
-void VmDatabase::startTransaction(const juce::String& description)
-{
-    if (++transactionDepth > 1)
-        return;
-    pause(true);
-    execQuery("BEGIN TRANSACTION");
-    transactionDesc = description;
-    writingMarker = true;
-    execQuery("INSERT INTO UndoStack(Desc,Command) VALUES('" + sqlQuote(description) + "', '')");
-    writingMarker = false;
-    markerRowId = topRowId("UndoStack");
-}
-
-int VmDatabase::endTransaction()
-{
-    if (transactionDepth == 0)
-        return 0;
-    if (--transactionDepth > 0)
-        return transactionDepth;
-
-    // A group that changed nothing leaves nothing behind, so that one undo always
-    // takes back one real edit.
-    if (topRowId("UndoStack") == markerRowId)
-        execQuery("DELETE FROM UndoStack WHERE rowid = " + juce::String(markerRowId));
-    else
-        execQuery("UPDATE UndoStack SET Desc = '" + sqlQuote(transactionDesc) +
-                  "' WHERE rowid = (SELECT MAX(rowid) FROM UndoStack)");
-    execQuery("COMMIT");
-    transactionDesc.clear();
-    markerRowId = 0;
-    pause(false);
-    return 0;
-}
-
-bool VmDatabase::undoOneCommand(juce::String& description)
-{
-    juce::int64 rowid = 0;
-    juce::String cmd;
-    if (!readTop("UndoStack", rowid, description, cmd) || rowid == 0)
-        return false;
-    bool ok = true;
-
-    // The statement's own triggers write its reverse (with a cascade, several) on
-    // top of the stack; those move to the redo stack exactly as written.
-    juce::StringArray reverses;
-    if (cmd.isNotEmpty())
-    {
-        int errorsBefore = errorCount;
-        execQuery(cmd);
-        if (errorCount != errorsBefore)
-            return false;
-        ok = guarded(
-            [&]
-            {
-                auto& above =
-                    cached("SELECT Command FROM UndoStack WHERE rowid > ? ORDER BY rowid");
-                above.bind(1, rowid);
-                while (above.step())
-                    reverses.add(above.getText(0));
-                above.reset();
-                cached("DELETE FROM UndoStack WHERE rowid > ?").bind(1, rowid).execDML();
-            });
-        if (!ok)
-            return false;
-        if (reverses.isEmpty())
-        {
-            // The row it should have changed is not there: the stack no longer
-            // matches the library, and undoing further would make things worse.
-            Dialogs::showMessage(DialogIcon::warning, "Undo failed",
-                                 "\"" + description +
-                                     "\" could not be undone because the records it changed "
-                                     "are no longer there. Nothing has been changed.");
-            return false;
-        }
-    }
-    else
-        reverses.add({});
-
-    ok = guarded(
-        [&]
-        {
-            auto& push = cached("INSERT INTO RedoStack(Desc,Command) VALUES(?,?)");
-            for (int i = 0; i < reverses.size(); ++i)
-                push.bind(1, i == 0 ? description : juce::String()).bind(2, reverses[i]).execDML();
-            cached("DELETE FROM UndoStack WHERE rowid = ?").bind(1, rowid).execDML();
-        });
-    lastUndoTop = (int)topRowId("UndoStack");
-    return ok;
-}
-
-bool VmDatabase::redoOneCommand(juce::String& description)
-{
-    juce::int64 rowid = 0;
-    juce::String cmd;
-    if (!readTop("RedoStack", rowid, description, cmd) || rowid == 0)
-        return false;
-    bool ok = true;
-
-    if (description.isNotEmpty() && cmd.isEmpty())
-        ok = guarded(
-            [&] {
-                cached("INSERT INTO UndoStack(Desc,Command) VALUES(?, '')")
-                    .bind(1, description)
-                    .execDML();
-            });
-    if (ok && cmd.isNotEmpty())
-    {
-        int errorsBefore = errorCount;
-        execQuery(cmd);
-        ok = errorCount == errorsBefore;
-        if (ok && description.isNotEmpty())
-            ok = guarded(
-                [&]
-                {
-                    cached("UPDATE UndoStack SET Desc = ? WHERE rowid = (SELECT MAX(rowid) FROM "
-                           "UndoStack)")
-                        .bind(1, description)
-                        .execDML();
-                });
-    }
-    if (ok)
-        ok = guarded([&]
-                     { cached("DELETE FROM RedoStack WHERE rowid = ?").bind(1, rowid).execDML(); });
-    lastUndoTop = (int)topRowId("UndoStack");
-    return ok;
-}
-
-// Opens the transaction of an undo or redo; the stack top to go back to on failure.
-int VmDatabase::beginReplay()
-{
-    replaying = true;
-    execQuery("BEGIN TRANSACTION");
-    // Rows removed by a cascade were recorded after their parent, so they come
-    // back before it: foreign keys are checked once the whole group is back.
-    execQuery("PRAGMA defer_foreign_keys = ON");
-    return lastUndoTop;
-}
-
-// Commits a replay, or rolls all of it back so that data and stacks are exactly
-// as before the command.
-bool VmDatabase::finishReplay(bool ok, int savedLastUndoTop)
-{
-    if (ok)
-    {
-        int errorsBefore = errorCount;
-        execQuery("COMMIT"); // deferred foreign-key checks happen here
-        ok = errorCount == errorsBefore;
-    }
-    if (!ok)
-    {
-        execQuery("ROLLBACK");
-        lastUndoTop = savedLastUndoTop;
-    }
-    else
-        redoStale = false;
-    replaying = false;
-    lastUndoRedoFailed = !ok;
-    return ok;
-}
-
-bool VmDatabase::undo()
-{
-    lastUndoRedoFailed = false;
-    if (!isOpen || transactionDepth > 0 || !sqlite3_get_autocommit(db.handle()) ||
-        topRowId("UndoStack") == 0)
-        return false;
-
-    ScopedWaitCursor waitCursor;
-    const int savedLastUndoTop = beginReplay();
-    if (redoStale)
-        execQuery("DELETE FROM RedoStack");
-
-    juce::String description;
-    bool ok = undoOneCommand(description);
-    if (ok && description.isNotEmpty())
-    {
-        const juce::String first = description;
-        do
-            ok = undoOneCommand(description);
-        while (ok && lastUndoTop != 0 && description != first);
-    }
-    return finishReplay(ok, savedLastUndoTop);
-}
-
-bool VmDatabase::redo()
-{
-    lastUndoRedoFailed = false;
-    if (!isOpen || transactionDepth > 0 || !sqlite3_get_autocommit(db.handle()))
-        return false;
-    if (redoStale)
-    {
-        execQuery("DELETE FROM RedoStack");
-        redoStale = false;
-    }
-    if (topRowId("RedoStack") == 0)
-        return false;
-
-    ScopedWaitCursor waitCursor;
-    const int savedLastUndoTop = beginReplay();
-
-    juce::String description;
-    bool ok = redoOneCommand(description);
-    if (ok && description.isNotEmpty())
-    {
-        const juce::String first = description;
-        do
-            ok = redoOneCommand(description);
-        while (ok && topRowId("RedoStack") != 0 && description != first);
-    }
-    return finishReplay(ok, savedLastUndoTop);
-}
-
-void cleanStringForDb(juce::String& text)
-{
-    text = text.replace("'", "''").replace("\\", "/");
-}
-
-void cleanupPathString(juce::String& text)
-{
-    text = text.replace("\\", "/");
+    if (isOpen)
+        undoEngine.clear();
 }

@@ -2,39 +2,21 @@
 
 #include "data/AudioFileModel.h"
 #include "data/CppSQLite3DB.h"
-#include "data/CppSQLite3Statement.h"
+#include "data/DbFileInspector.h"
 #include "data/DbObservable.h"
 #include "data/MidiEventModel.h"
 #include "data/SetModel.h"
+#include "data/SqlFormat.h"
+#include "data/UndoEngine.h"
 
 #include <juce_core/juce_core.h>
 
-#include <map>
-#include <memory>
-#include <string>
+#include <initializer_list>
 #include <vector>
 
-// What opening a database file found.
-enum class DbFileResult
-{
-    opened,       // an existing SQLite database, ready for its version check
-    created,      // a new file built from the schema script
-    notADatabase, // not an SQLite file
-    damaged,      // SQLite, but it fails its integrity check (a truncated copy, say)
-    readOnly,     // the file cannot be written
-    cannotOpen    // missing folder, no permission, disk full...
-};
-
-// What a look into a database file found. Only opened, notADatabase, damaged
-// and cannotOpen occur.
-struct DbFileCheck
-{
-    DbFileResult result = DbFileResult::cannotOpen;
-    int version = -1; // the schema version when opened; -1 when it cannot be read
-};
-
 // The data store: the one SQLite connection, SQL errors shown to the user, the
-// observer list, and the undo machinery that lives inside the database.
+// observer list, and the undo machinery (UndoEngine) that lives inside the
+// database.
 class VmDatabase : public DbObservable
 {
 public:
@@ -44,7 +26,9 @@ public:
     // A new database in memory, built from the schema script and ready for use.
     bool newMemoryDb();
     // Opens a database file for its version check; a missing file is created
-    // from the schema script. Nothing in an existing file is changed.
+    // from the schema script. An existing file is inspected read-only first
+    // (DbFileInspector) and opened for writing only when it passes; a link to a
+    // missing file is never followed, created or removed.
     DbFileResult openDbFile(const juce::File& file);
     // Makes the database opened by openDbFile ready for use: foreign keys, undo.
     void makeReadyForUse();
@@ -64,9 +48,21 @@ public:
     // open database nor the file is changed, and no error box is shown.
     static DbFileCheck inspectDbFile(const juce::File& file);
 
-    // SQL text; an error shows its message box and yields 0 or an empty cursor.
+    // SQL text; an error shows its message box and yields 0 or an empty cursor,
+    // also when it is met on a later row. A write made outside any group is one
+    // undo step with everything its cascade changed.
     int execDML(const juce::String& sql);
     CppSQLite3Query execQuery(const juce::String& sql);
+    // Runs an INSERT; the new row's key, or 0 (after the error box) when no row
+    // was added. Every create uses it, so that a failed INSERT is never taken
+    // for the row an earlier one made.
+    int insertRow(const juce::String& sql);
+    // A write that is not an edit (a measured length): undo and redo are left
+    // alone. False, after the error box, on failure.
+    bool execUntracked(const juce::String& sql);
+    // True when every value is a finite number; otherwise the refusal is shown
+    // (and counted as an error) and nothing is to be written.
+    bool checkFinite(std::initializer_list<double> values);
     // How many SQL errors have been shown so far.
     int getErrorCount() const { return errorCount; }
 
@@ -79,62 +75,50 @@ public:
     // Returns false, with the file as it was, when a step fails.
     bool upgradeDb(const juce::String& path, int version);
 
-    // Undo machinery. Temporary triggers record, for every row change of the
-    // traced tables, the statement that reverses it; edits are grouped under a
-    // description, and undo and redo move whole groups between the two stacks.
-    void initUndo();
-    void addUndoTriggers(const juce::String& table);
+    // Undo machinery; see UndoEngine.
+    void initUndo() { undoEngine.install(); }
+    void addUndoTriggers(const juce::String& table) { undoEngine.addUndoTriggers(table); }
     void clearUndoStack();
 
-    // Groups nest; only the outermost opens and closes the group. Observer
-    // notifications are held back while a group is open.
-    void startTransaction(const juce::String& description);
-    int endTransaction(); // the depth left open
+    // Groups nest; only the outermost opens and closes the group, as one SQL
+    // transaction: when any statement in it failed, all of it is rolled back.
+    // Observer notifications are held back while a group is open, unless the
+    // outermost group says otherwise.
+    void startTransaction(const juce::String& description, bool holdNotifications = true)
+    {
+        undoEngine.startTransaction(description, holdNotifications);
+    }
+    int endTransaction() { return undoEngine.endTransaction(); } // the depth left open
 
     // Undo or redo the top group (or lone statement), all or nothing. False when
     // there was nothing to do, or when a step failed: then data and stacks are as
     // they were and the error has been shown (undoRedoFailed tells which).
-    bool undo();
-    bool redo();
-    bool undoRedoFailed() const { return lastUndoRedoFailed; }
+    bool undo() { return undoEngine.undo(); }
+    bool redo() { return undoEngine.redo(); }
+    bool undoRedoFailed() const { return undoEngine.undoRedoFailed(); }
 
     // One row of a stack; false when the step failed.
-    bool undoOneCommand(juce::String& description);
-    bool redoOneCommand(juce::String& description);
+    bool undoOneCommand(juce::String& description)
+    {
+        return undoEngine.undoOneCommand(description);
+    }
+    bool redoOneCommand(juce::String& description)
+    {
+        return undoEngine.redoOneCommand(description);
+    }
 
 private:
+    friend class UndoEngine;
     VmDatabase() = default;
     void reportError(const class CppSQLite3Exception& e);
-    void watchUndoStack();
-    CppSQLite3Statement& cached(const char* sql);
-    // Runs a step that uses cached statements; false, after the error box, on failure.
-    template <typename Step> bool guarded(Step&& step);
-    juce::int64 topRowId(const char* stack);
-    // The top row of a stack (rowid 0 when it is empty); false after an SQL error.
-    bool readTop(const char* stack, juce::int64& rowid, juce::String& description,
-                 juce::String& command);
-    int beginReplay();
-    bool finishReplay(bool ok, int savedLastUndoTop);
-    static void rowChanged(void* self, int op, const char* database, const char* table,
-                           juce::int64 rowid);
+    // Notes what the statement just run changed, before anything else runs.
+    void noteStatement();
+    CppSQLite3Query::ErrorHandler cursorErrors();
 
-    std::map<std::string, std::unique_ptr<CppSQLite3Statement>> statements;
-    juce::int64 markerRowId = 0;
-    bool replaying = false;     // undo or redo is writing the stacks
-    bool writingMarker = false; // startTransaction is writing its marker
-    bool redoStale = false;     // an edit was recorded since the last undo or redo
-    bool lastUndoRedoFailed = false;
-
-    juce::String transactionDesc;
-    int lastUndoTop = 0;
     CppSQLite3DB db;
+    UndoEngine undoEngine{*this};
     bool isOpen = false;
-    int transactionDepth = 0;
     int errorCount = 0;
+    int lastChanges = 0;
+    juce::int64 lastRowId = 0;
 };
-
-// Makes a text safe inside a single-quoted SQL literal: "'" doubles, and
-// backslashes become "/".
-void cleanStringForDb(juce::String& text);
-// Every backslash becomes "/".
-void cleanupPathString(juce::String& text);
