@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/FormatManager.h"
 #include "app/PluginHostApp.h"
+#include "platform/SndfileAudioFormat.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
@@ -47,7 +48,7 @@ bool writeTrack(const juce::File& file, double seconds)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    formatManager.registerBasicFormats();
+    SndfileAudioFormat::registerIn(formatManager);
     registerPluginFormats();
 
     juce::TemporaryFile track(".wav");
