@@ -113,7 +113,9 @@ TEST(SndfileAudioFormatTest, AWavHeaderDeclaringThousandsOfChannelsIsRefusedAtOn
 {
     TempFolder folder;
     const auto file = folder.file("wide.wav");
-    const auto header = wavHeader(2881, 44100, 16, 0);
+    // The data size still that of the short stereo file whose channel count
+    // was damaged: 9 frames of 2,881 channels, none of them in the file.
+    const auto header = wavHeader(2881, 44100, 16, 52920);
     ASSERT_EQ(header.getSize(), 44u);
     ASSERT_TRUE(writeBytes(file, header));
 
