@@ -3,9 +3,9 @@
 #include "platform/SndfileAudioReader.h"
 
 SndfileAudioFormat::SndfileAudioFormat()
-    : juce::AudioFormat("Audio file", juce::StringArray{".wav", ".bwf", ".w64", ".rf64", ".aif",
-                                                        ".aiff", ".aifc", ".caf", ".flac", ".ogg",
-                                                        ".oga", ".opus", ".mp3"})
+    : juce::AudioFormat("Audio file",
+                        juce::StringArray{".wav", ".bwf", ".w64", ".rf64", ".aif", ".aiff", ".aifc",
+                                          ".caf", ".flac", ".ogg", ".oga", ".opus", ".mp3"})
 {
 }
 

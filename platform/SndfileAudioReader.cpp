@@ -98,9 +98,11 @@ struct SndfileAudioReader::Io
     SF_VIRTUAL_IO callbacks{};
 
     Io(juce::InputStream* s, juce::int64 streamStart)
-        : stream(s), start(streamStart), size(juce::jmax((juce::int64)0, s->getTotalLength() - streamStart))
+        : stream(s), start(streamStart),
+          size(juce::jmax((juce::int64)0, s->getTotalLength() - streamStart))
     {
-        callbacks.get_filelen = [](void* self) -> sf_count_t { return static_cast<Io*>(self)->size; };
+        callbacks.get_filelen = [](void* self) -> sf_count_t
+        { return static_cast<Io*>(self)->size; };
         callbacks.seek = [](sf_count_t offset, int whence, void* self) -> sf_count_t
         {
             auto& io = *static_cast<Io*>(self);
@@ -133,8 +135,7 @@ struct SndfileAudioReader::Io
 };
 
 SndfileAudioReader::SndfileAudioReader(juce::InputStream* stream, juce::int64 streamStart)
-    : juce::AudioFormatReader(stream, "libsndfile"),
-      io(std::make_unique<Io>(stream, streamStart))
+    : juce::AudioFormatReader(stream, "libsndfile"), io(std::make_unique<Io>(stream, streamStart))
 {
 }
 
@@ -182,8 +183,8 @@ std::unique_ptr<SndfileAudioReader> SndfileAudioReader::open(juce::InputStream* 
         whyNot = "it is not a WAV, AIFF, FLAC, Ogg or MP3 file";
     else if (info.channels < 1 || info.channels > maxChannels)
         whyNot = "its " + containerName(info.format) + " header declares " +
-                 juce::String(info.channels) + " channels (at most " +
-                 juce::String(maxChannels) + " are supported)";
+                 juce::String(info.channels) + " channels (at most " + juce::String(maxChannels) +
+                 " are supported)";
     else if (info.samplerate < minSampleRate || info.samplerate > maxSampleRate)
         whyNot = "its sample rate of " + juce::String(info.samplerate) + " Hz is not plausible";
     else if (info.frames <= 0)
@@ -310,8 +311,8 @@ bool SndfileAudioReader::readSamples(int* const* destChannels, int numDestChanne
     if (done < numSamples)
         for (int ch = 0; ch < numDestChannels; ++ch)
             if (destChannels[ch] != nullptr)
-                juce::FloatVectorOperations::clear(
-                    reinterpret_cast<float*>(destChannels[ch]) + startOffsetInDestBuffer + done,
-                    numSamples - done);
+                juce::FloatVectorOperations::clear(reinterpret_cast<float*>(destChannels[ch]) +
+                                                       startOffsetInDestBuffer + done,
+                                                   numSamples - done);
     return true;
 }

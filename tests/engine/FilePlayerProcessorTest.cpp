@@ -777,7 +777,8 @@ TEST(FilePlayerEndTest, TheTrimmedEndIsSilentFromItsSampleOnInTheBlockThatReache
         const char* what;
         int audibleInBlock; // samples of the second block before the end
     };
-    const Case cases[] = {{"end inside the block", 300}, {"end at the block's start", 0},
+    const Case cases[] = {{"end inside the block", 300},
+                          {"end at the block's start", 0},
                           {"end at the block's last sample", blockSize - 1}};
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;

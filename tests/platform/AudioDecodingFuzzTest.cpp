@@ -28,7 +28,8 @@ juce::MemoryBlock mutate(const juce::MemoryBlock& original, juce::Random& random
         case 0: // flip bytes
             for (int n = 1 + random.nextInt(8); n > 0; --n)
             {
-                const int at = random.nextBool() ? random.nextInt(headerSpan) : random.nextInt(size);
+                const int at =
+                    random.nextBool() ? random.nextInt(headerSpan) : random.nextInt(size);
                 b[at] ^= (uint8_t)(1 + random.nextInt(255));
             }
             break;
@@ -38,7 +39,8 @@ juce::MemoryBlock mutate(const juce::MemoryBlock& original, juce::Random& random
         case 2: // lose a stretch
         {
             const int at = random.nextBool() ? random.nextInt(headerSpan) : random.nextInt(size);
-            bytes = without(bytes, (size_t)at, (size_t)(1 + random.nextInt(random.nextBool() ? 64 : size)));
+            bytes = without(bytes, (size_t)at,
+                            (size_t)(1 + random.nextInt(random.nextBool() ? 64 : size)));
             break;
         }
         case 3: // rewrite a header field
@@ -73,12 +75,12 @@ struct FuzzCounts
 
 // Every mutated file is opened, measured and decoded start to end, and put
 // through the import check, each within a time bound.
-FuzzCounts fuzz(const char* fileName, int cases, juce::int64 seed)
+FuzzCounts fuzz(const char* fileName, double seconds, int cases, juce::int64 seed)
 {
     FuzzCounts counts;
     TempFolder folder;
     const auto original = folder.file(fileName);
-    if (!writeKind(original, 0.3))
+    if (!writeKind(original, seconds))
     {
         ADD_FAILURE() << "could not write " << fileName;
         return counts;
@@ -88,9 +90,14 @@ FuzzCounts fuzz(const char* fileName, int cases, juce::int64 seed)
     juce::Random random(seed);
     Watchdog watchdog(5.0);
 
+    const bool ogg = original.hasFileExtension(".ogg;.opus");
     for (int i = 0; i < cases; ++i)
     {
-        const auto damaged = mutate(bytes, random);
+        auto damaged = mutate(bytes, random);
+        // Half the Ogg cases get their page checksums made right again, or the
+        // container would drop nearly all damage before the decoder sees it.
+        if (ogg && random.nextBool())
+            fixOggChecksums(damaged);
         if (!writeBytes(file, damaged))
         {
             ADD_FAILURE() << "could not write case " << i;
@@ -100,8 +107,8 @@ FuzzCounts fuzz(const char* fileName, int cases, juce::int64 seed)
         SCOPED_TRACE(what);
         watchdog.begin(what);
         const auto d = decodeAll(file);
-        double seconds = -1.0;
-        const auto checked = AudioFileCheck::check(file, seconds);
+        double measured = -1.0;
+        const auto checked = AudioFileCheck::check(file, measured);
         watchdog.end();
 
         ++counts.cases;
@@ -120,12 +127,12 @@ FuzzCounts fuzz(const char* fileName, int cases, juce::int64 seed)
         {
             ++counts.accepted;
             EXPECT_TRUE(d.opened);
-            EXPECT_GT(seconds, 0.0);
-            EXPECT_DOUBLE_EQ(seconds, d.frames / d.rate);
+            EXPECT_GT(measured, 0.0);
+            EXPECT_DOUBLE_EQ(measured, d.frames / d.rate);
         }
         else
         {
-            EXPECT_EQ(seconds, 0.0);
+            EXPECT_EQ(measured, 0.0);
             EXPECT_TRUE(checked.getErrorMessage().startsWith("'" + file.getFileName() + "'"));
         }
         if (::testing::Test::HasFailure())
@@ -142,30 +149,31 @@ FuzzCounts fuzz(const char* fileName, int cases, juce::int64 seed)
 // its kind and case and comes back the same on every run.
 TEST(AudioDecodingFuzzTest, DamagedWavFilesNeitherCrashNorHangNorGetImpossibleLengths)
 {
-    EXPECT_EQ(fuzz("tone.wav", 600, 1001).cases, 600);
+    EXPECT_EQ(fuzz("tone.wav", 0.3, 1000, 1001).cases, 1000);
 }
 
 TEST(AudioDecodingFuzzTest, DamagedAiffFilesNeitherCrashNorHangNorGetImpossibleLengths)
 {
-    EXPECT_EQ(fuzz("tone.aif", 600, 1002).cases, 600);
+    EXPECT_EQ(fuzz("tone.aif", 0.3, 1000, 1002).cases, 1000);
 }
 
 TEST(AudioDecodingFuzzTest, DamagedFlacFilesNeitherCrashNorHangNorGetImpossibleLengths)
 {
-    EXPECT_EQ(fuzz("tone.flac", 600, 1003).cases, 600);
+    EXPECT_EQ(fuzz("tone.flac", 0.3, 2000, 1003).cases, 2000);
 }
 
+// Two seconds, or the Vorbis file would be mostly its codebook page.
 TEST(AudioDecodingFuzzTest, DamagedOggVorbisFilesNeitherCrashNorHangNorGetImpossibleLengths)
 {
-    EXPECT_EQ(fuzz("tone.ogg", 500, 1004).cases, 500);
+    EXPECT_EQ(fuzz("tone.ogg", 2.0, 800, 1004).cases, 800);
 }
 
 TEST(AudioDecodingFuzzTest, DamagedOggOpusFilesNeitherCrashNorHangNorGetImpossibleLengths)
 {
-    EXPECT_EQ(fuzz("tone.opus", 300, 1005).cases, 300);
+    EXPECT_EQ(fuzz("tone.opus", 1.0, 600, 1005).cases, 600);
 }
 
 TEST(AudioDecodingFuzzTest, DamagedMp3FilesNeitherCrashNorHangNorGetImpossibleLengths)
 {
-    EXPECT_EQ(fuzz("tone.mp3", 500, 1006).cases, 500);
+    EXPECT_EQ(fuzz("tone.mp3", 0.5, 1000, 1006).cases, 1000);
 }

@@ -1,6 +1,6 @@
+#include "platform/AudioFileCheck.h"
 #include "DamagedAudio.h"
 #include "TestSupport.h"
-#include "platform/AudioFileCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -112,6 +112,35 @@ bool setAiffFrames(juce::MemoryBlock& aiff, uint32_t frames)
     return false;
 }
 
+void fixOggChecksums(juce::MemoryBlock& ogg)
+{
+    auto* b = static_cast<uint8_t*>(ogg.getData());
+    const size_t size = ogg.getSize();
+    size_t at = 0;
+    while (at + 27 <= size && std::memcmp(b + at, "OggS", 4) == 0)
+    {
+        const size_t segments = b[at + 26];
+        if (at + 27 + segments > size)
+            return;
+        size_t length = 27 + segments;
+        for (size_t s = 0; s < segments; ++s)
+            length += b[at + 27 + s];
+        if (at + length > size)
+            return;
+        std::memset(b + at + 22, 0, 4);
+        uint32_t crc = 0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            crc ^= (uint32_t)b[at + i] << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+        }
+        for (int k = 0; k < 4; ++k)
+            b[at + 22 + (size_t)k] = (uint8_t)(crc >> (8 * k));
+        at += length;
+    }
+}
+
 juce::MemoryBlock without(const juce::MemoryBlock& bytes, size_t start, size_t count)
 {
     juce::MemoryBlock out;

@@ -28,6 +28,10 @@ size_t flacAudioStart(const juce::MemoryBlock& flac);
 // Rewrites the frame count of an AIFF's COMM chunk; false without one.
 bool setAiffFrames(juce::MemoryBlock& aiff, uint32_t frames);
 
+// Recomputes the checksum of every whole Ogg page, so that damage inside a
+// page reaches the decoder instead of being dropped with the page.
+void fixOggChecksums(juce::MemoryBlock& ogg);
+
 // Removes bytes [start, start + count).
 juce::MemoryBlock without(const juce::MemoryBlock& bytes, size_t start, size_t count);
 

@@ -39,8 +39,8 @@ TEST(SndfileAudioFormatTest, EveryKindTheProgramAcceptsOpensWithItsTrueLengthAnd
         double lengthTolerance; // seconds; lossy codecs pad or trim a little
     };
     const Case cases[] = {
-        {"tone.wav", 44100, 0.0},   {"tone.aif", 44100, 0.0},    {"tone.aiff", 44100, 0.0},
-        {"tone.flac", 44100, 0.0},  {"tone.ogg", 44100, 0.001}, {"tone.opus", 48000, 0.03},
+        {"tone.wav", 44100, 0.0},  {"tone.aif", 44100, 0.0},   {"tone.aiff", 44100, 0.0},
+        {"tone.flac", 44100, 0.0}, {"tone.ogg", 44100, 0.001}, {"tone.opus", 48000, 0.03},
         {"tone.mp3", 44100, 0.06},
     };
     for (auto& c : cases)
@@ -142,7 +142,8 @@ TEST(SndfileAudioFormatTest, AWavHeaderDeclaringThousandsOfChannelsIsRefusedAtOn
                                "(at most 64 are supported).");
 }
 
-TEST(SndfileAudioFormatTest, AnAiffDeclaringTwoToTheThirtyFirstFramesGetsNoNegativeOrOversizedLength)
+TEST(SndfileAudioFormatTest,
+     AnAiffDeclaringTwoToTheThirtyFirstFramesGetsNoNegativeOrOversizedLength)
 {
     TempFolder folder;
     const auto good = folder.file("good.aif");
