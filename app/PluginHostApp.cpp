@@ -6,6 +6,7 @@
 #include "look/GlimraLookAndFeel.h"
 #include "platform/AppGlobals.h"
 #include "platform/SettingsFile.h"
+#include "platform/SndfileAudioFormat.h"
 #include "platform/SupportFolder.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -48,7 +49,7 @@ void PluginHostApp::initialise(const juce::String&)
         splash->deleteAfterDelay(juce::RelativeTime::milliseconds(4000), true);
     }
 
-    formatManager.registerBasicFormats();
+    SndfileAudioFormat::registerIn(formatManager);
 
     properties = std::make_unique<juce::ApplicationProperties>();
     properties->setStorageParameters(makeSettingsOptions());

@@ -6,6 +6,7 @@
 #include "engine/FilePlayerProcessor.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatManager.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <juce_events/juce_events.h>
 
@@ -70,7 +71,7 @@ double percentile(std::vector<double> v, double p)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    formatManager.registerBasicFormats();
+    SndfileAudioFormat::registerIn(formatManager);
     RecordingResponder dialogs;
     Dialogs::setResponder(&dialogs);
 

@@ -2,6 +2,7 @@
 // track plays through the lighting controller with fades running: file player,
 // controller and device nodes, as the audio thread runs them.
 #include "app/PluginHostApp.h"
+#include "platform/SndfileAudioFormat.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
@@ -47,7 +48,7 @@ bool writeTrack(const juce::File& file, double seconds)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    formatManager.registerBasicFormats();
+    SndfileAudioFormat::registerIn(formatManager);
     registerPluginFormats();
 
     juce::TemporaryFile track(".wav");

@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/FormatManager.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int tickPeriodMs = 66;
@@ -110,10 +112,13 @@ bool FilePlayerProcessor::loadFile(const juce::String& path)
     return true;
 }
 
-void FilePlayerProcessor::play(double fadeSeconds)
+bool FilePlayerProcessor::play(double fadeSeconds)
 {
+    // Nothing loaded, nothing to start: listeners must not hear of a start.
+    if (readerSource == nullptr)
+        return false;
     if (!isOutputDeviceValid())
-        return;
+        return false;
 
     // At or before the trim start a song starts at full level.
     const bool fade = fadeSeconds > 0.0 && getCurrentTime() > trimStart.load();
@@ -140,6 +145,7 @@ void FilePlayerProcessor::play(double fadeSeconds)
         });
     transport.start();
     doSendChangeMessage(playerStarted);
+    return true;
 }
 
 void FilePlayerProcessor::stop(double fadeSeconds)
@@ -254,8 +260,23 @@ void FilePlayerProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             });
     }
 
+    const double startedAt = transport.getCurrentPosition();
     transport.getNextAudioBlock(block);
     buffer.applyGain(0, numSamples, current.gain);
+
+    // The timer stops the transport only up to 66 ms (more on a busy message
+    // thread) after the trimmed end; nothing past it may be heard meanwhile.
+    // The position leads the rendered audio by the resampler's few samples of
+    // look-ahead, so the silence starts that much early rather than late.
+    if (trimEnd.load() > 0.0)
+    {
+        const double audible = (fileLength.load() - trimEnd.load() - startedAt) * sampleRate.load();
+        if (audible < numSamples)
+        {
+            const int keep = audible <= 0.0 ? 0 : (int)std::ceil(audible);
+            buffer.clear(keep, numSamples - keep);
+        }
+    }
 
     // Past the trimmed end, or off the end of the file (which also stops the
     // transport; the position tells it apart from a stop on the message thread).

@@ -46,7 +46,8 @@ public:
 
     // Starts from the current position; fades in when fadeSeconds > 0 and the
     // position is past the trim start. Cancels a fade-out that is still running.
-    void play(double fadeSeconds);
+    // False, and nothing reported, when nothing is loaded or there is no device.
+    bool play(double fadeSeconds);
     // Stops at once, or fades out and lets the timer stop when the level is 0.
     void stop(double fadeSeconds);
     // Start a fade without touching the transport; a fade-out still ends in a stop.

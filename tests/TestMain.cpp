@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "app/PluginHostApp.h"
 #include "platform/FormatManager.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        formatManager.registerBasicFormats();
+        SndfileAudioFormat::registerIn(formatManager);
         registerPluginFormats();
         Dialogs::setResponder(defaultTestResponder());
         result = RUN_ALL_TESTS();

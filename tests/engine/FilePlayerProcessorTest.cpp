@@ -760,3 +760,99 @@ TEST_F(FilePlayerDeviceTest, WithAnOutputDeviceLoadingMeasuresItsLatency)
     EXPECT_NEAR(player.getLatency(),
                 device->getOutputLatencyInSamples() / device->getCurrentSampleRate(), 1e-6);
 }
+
+TEST(FilePlayerEndTest, TheTrimmedEndIsSilentFromItsSampleOnInTheBlockThatReachesIt)
+{
+    TempFolder folder;
+    const auto song = folder.file("song.wav");
+    ASSERT_TRUE(writeTone(song, songSeconds));
+    FilePlayerProcessor player;
+    player.prepareToPlay(rate, blockSize);
+    ASSERT_TRUE(player.loadFile(song.getFullPathName()));
+    const double end = 6.0;
+    player.setTrimTimes(0.0, songSeconds - end);
+
+    struct Case
+    {
+        const char* what;
+        int audibleInBlock; // samples of the second block before the end
+    };
+    const Case cases[] = {{"end inside the block", 300},
+                          {"end at the block's start", 0},
+                          {"end at the block's last sample", blockSize - 1}};
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        player.setCurrentTime(end - (blockSize + c.audibleInBlock) / rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the read-ahead fill
+        ASSERT_TRUE(player.play(0));
+
+        // A whole block before the end, then the block in which it is reached.
+        player.processBlock(buffer, midi);
+        EXPECT_NEAR(buffer.getMagnitude(0, blockSize), toneLevel, levelTolerance);
+        // The transport's position runs a few samples ahead of what it has
+        // rendered (its resampler reads ahead), so the silence may start that
+        // much early, never late.
+        const double blockStart = player.getCurrentTime();
+        const int keep = juce::jmax(0, (int)std::ceil((end - blockStart) * rate));
+        ASSERT_LE(keep, c.audibleInBlock);
+        ASSERT_GE(keep, c.audibleInBlock - 4);
+        player.processBlock(buffer, midi);
+        if (keep >= 40)
+            EXPECT_GT(buffer.getMagnitude(keep - 40, 40), 0.1f);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(buffer.getMagnitude(ch, keep, blockSize - keep), 0.0f);
+
+        // And every block after it until the timer stops the transport.
+        player.processBlock(buffer, midi);
+        EXPECT_EQ(buffer.getMagnitude(0, blockSize), 0.0f);
+    }
+    player.stop(0);
+}
+
+TEST(FilePlayerEndTest, PlayWithNothingLoadedReturnsFalseAndReportsNothing)
+{
+    TempFolder folder;
+    const auto song = folder.file("song.wav");
+    ASSERT_TRUE(writeTone(song, 2.0));
+    const auto text = folder.file("notes.txt");
+    ASSERT_TRUE(text.replaceWithText("no audio here"));
+
+    struct Heard : juce::ChangeListener
+    {
+        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        juce::String loadFirst; // "-" for no load at all
+    };
+    const Case cases[] = {{"never loaded", "-"},
+                          {"emptied with an empty path", ""},
+                          {"after a file that cannot be read", text.getFullPathName()}};
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FilePlayerProcessor player;
+        player.prepareToPlay(rate, blockSize);
+        if (c.loadFirst != "-")
+        {
+            ASSERT_TRUE(player.loadFile(song.getFullPathName()));
+            player.loadFile(c.loadFirst);
+        }
+        pump(100); // whatever the loads said has arrived
+        Heard heard;
+        player.addChangeListener(&heard);
+        const int reasonBefore = player.getChangeReason();
+
+        EXPECT_FALSE(player.play(0));
+        pump(150); // two timer periods
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(heard.count, 0);
+        EXPECT_EQ(player.getChangeReason(), reasonBefore);
+        player.removeChangeListener(&heard);
+    }
+}
