@@ -1,6 +1,6 @@
 #include "DamagedAudio.h"
 #include "TestAudio.h"
-#include "app/FormatManager.h"
+#include "platform/FormatManager.h"
 
 #include <sndfile.h>
 

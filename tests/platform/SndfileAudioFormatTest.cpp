@@ -1,6 +1,6 @@
 #include "DamagedAudio.h"
 #include "TestSupport.h"
-#include "app/FormatManager.h"
+#include "platform/FormatManager.h"
 #include "platform/AudioFileCheck.h"
 #include "platform/SndfileAudioReader.h"
 
