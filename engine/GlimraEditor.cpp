@@ -14,11 +14,14 @@ const juce::Colour secondary(0xff9aa0aa);
 const juce::Colour dim(0xff5c626c);
 const juce::Colour accent(0xffffb341);
 const juce::Colour barBack(0xff0b0c0f);
+const juce::Colour warning(0xffff6b5a);
+const juce::Colour warningBack(0xff2a1716);
 } // namespace colours
 
 const int headerHeight = 68;
 const int footerHeight = 68;
 const int rowHeight = 50;
+const int problemHeight = 44;
 const int maxBanksShown = 256;
 
 // "128", "97.5", "97.25": as a performer would write the tempo.
@@ -180,15 +183,26 @@ void GlimraEditor::refresh()
         }
         rig.banks.add(bank);
     }
+    if (api->getShowsFileProblem != nullptr)
+        rig.problem = textFromGlimra(api->getShowsFileProblem());
 
     if (rig == shown)
         return;
-    bool rowsChanged = rig.banks.size() != shown.banks.size();
+    bool rowsChanged =
+        rig.banks.size() != shown.banks.size() || rig.problem.isEmpty() != shown.problem.isEmpty();
     shown = std::move(rig);
     bankList->setBanks(shown.banks);
     if (rowsChanged)
         resized();
     repaint(getLocalBounds().removeFromTop(headerHeight));
+    repaint(problemArea());
+}
+
+juce::Rectangle<int> GlimraEditor::problemArea() const
+{
+    if (shown.problem.isEmpty())
+        return {};
+    return getLocalBounds().withTrimmedTop(headerHeight).withHeight(problemHeight);
 }
 
 void GlimraEditor::paint(juce::Graphics& g)
@@ -223,6 +237,16 @@ void GlimraEditor::paint(juce::Graphics& g)
     g.setFont(font(13.0f));
     g.drawText("BPM", bpm.withTrimmedTop(6), juce::Justification::centredRight);
 
+    if (auto band = problemArea(); !band.isEmpty())
+    {
+        g.setColour(colours::warningBack);
+        g.fillRect(band);
+        g.setColour(colours::warning);
+        g.fillRect(band.removeFromLeft(4));
+        g.setFont(font(13.0f));
+        g.drawFittedText(shown.problem, band.reduced(10, 4), juce::Justification::centredLeft, 2);
+    }
+
     auto footer = getLocalBounds().removeFromBottom(footerHeight);
     g.setColour(colours::header);
     g.fillRect(footer);
@@ -237,6 +261,7 @@ void GlimraEditor::resized()
 {
     auto area = getLocalBounds();
     area.removeFromTop(headerHeight);
+    area.removeFromTop(problemArea().getHeight());
     // Wide enough margins that the resize corner never lies over "Next".
     auto footer = area.removeFromBottom(footerHeight).reduced(22, 0).withTrimmedTop(18);
     footer.removeFromBottom(12);

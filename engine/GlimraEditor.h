@@ -6,6 +6,7 @@
 
 // The GLIMRA window: the rig as it is now (the current show, its tempo, each
 // bank's active preset and level following the fades) and the two footswitches.
+// A refused shows file is said above the banks, with the line that is wrong.
 // It polls the controller's live state; pressing a footswitch goes to the
 // controller, which calls the host back as the hardware would.
 class GlimraEditor : public juce::AudioProcessorEditor, private juce::Timer
@@ -32,10 +33,11 @@ public:
         juce::String show;
         float tempo = 0.0f;
         juce::Array<BankView> banks;
+        juce::String problem; // why the shows file was refused, if it was
 
         bool operator==(const RigView& o) const
         {
-            return show == o.show && tempo == o.tempo && banks == o.banks;
+            return show == o.show && tempo == o.tempo && banks == o.banks && problem == o.problem;
         }
         bool operator!=(const RigView& o) const { return !(*this == o); }
     };
@@ -52,6 +54,7 @@ private:
 
     void timerCallback() override { refresh(); }
     void pressFootswitch(int which);
+    juce::Rectangle<int> problemArea() const;
 
     const GlimraApi* api;
     RigView shown;

@@ -64,6 +64,9 @@ extern "C"
         float (*getBankLevel)(const char* bank);          /* 13: 0..1, follows the fades */
         float (*getTempo)(void);                          /* 14 */
         void (*pressFootswitch)(int32_t which);           /* 15: 0 next, 1 previous */
+        /* 16: "" or, when the shows file was refused, which line is wrong and that
+           the demo rig is in use instead */
+        const char* (*getShowsFileProblem)(void);
     } GlimraApi;
 
     struct GlimraEffect

@@ -69,10 +69,13 @@ Controller& Controller::get()
     return rig;
 }
 
-Controller::Controller()
-    : catalogue(readCatalogue()), current(defaultShowIndex(catalogue)),
-      banks(catalogue[current].banks.size()), lastTick(Clock::now())
+Controller::Controller() : lastTick(Clock::now())
 {
+    auto reading = readCatalogue();
+    catalogue = std::move(reading.shows);
+    showsFileProblem = std::move(reading.problem);
+    current = defaultShowIndex(catalogue);
+    banks.resize(catalogue[current].banks.size());
 }
 
 void Controller::setHostCallbacks(const GlimraHostApi* newHost)
@@ -126,7 +129,8 @@ void Controller::loadShow(const std::string& name)
 {
     // The file is read and the new banks made before taking the lock, so the
     // audio thread never misses a block's fades over file work.
-    auto shows = readCatalogue();
+    auto reading = readCatalogue();
+    auto& shows = reading.shows;
     auto index = findShow(shows, name);
     if (!index)
         return;
@@ -136,10 +140,17 @@ void Controller::loadShow(const std::string& name)
         std::lock_guard<std::mutex> lock(mutex);
         followClockLocked();
         catalogue.swap(shows);
+        showsFileProblem.swap(reading.problem);
         banks.swap(dark);
         current = *index;
     }
     // The old show is freed here, outside the lock.
+}
+
+std::string Controller::showsFileTrouble()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return showsFileProblem;
 }
 
 int Controller::numBanks()
@@ -233,15 +244,23 @@ void Controller::audioStarted()
     ++preparedRecords;
 }
 
-void Controller::audioStopped()
+void Controller::audioStopped(const void* record)
 {
+    // Another prepared record takes over the time with its next block.
+    auto driving = record;
+    audioDriver.compare_exchange_strong(driving, nullptr);
     std::lock_guard<std::mutex> lock(mutex);
     if (--preparedRecords == 0)
         lastTick = Clock::now(); // the clock takes over from here
 }
 
-void Controller::advanceAudio(double seconds) noexcept
+void Controller::advanceAudio(const void* record, double seconds) noexcept
 {
+    // Every record of the rig processes the same blocks: only one of them may
+    // move the fades on, or two records would fade twice as fast.
+    const void* driving = nullptr;
+    if (!audioDriver.compare_exchange_strong(driving, record) && driving != record)
+        return;
     if (!mutex.try_lock())
     {
         auto pending = pendingAudioSeconds.load();

@@ -37,6 +37,9 @@ public:
     // an unknown name changes nothing.
     void loadShow(const std::string& name);
 
+    // Empty, or why the shows file was refused and the demo is in use.
+    std::string showsFileTrouble();
+
     int numBanks();
     std::string bankName(int index);
     int numPresets(const std::string& bank);
@@ -47,9 +50,10 @@ public:
 
     // A record was prepared or released: while any is prepared, audio drives the fades.
     void audioStarted();
-    void audioStopped();
-    // Audio thread: never blocks, never allocates.
-    void advanceAudio(double seconds) noexcept;
+    void audioStopped(const void* record);
+    // Audio thread: never blocks, never allocates. Of all prepared records one
+    // drives the fades; the others' calls are ignored.
+    void advanceAudio(const void* record, double seconds) noexcept;
 
     std::string saveState();
     // False, and nothing changed, unless the whole state is readable and names a
@@ -76,12 +80,14 @@ private:
 
     mutable std::mutex mutex;
     Catalogue catalogue;
+    std::string showsFileProblem;
     size_t current = 0;
     std::vector<BankState> banks; // one per bank of the current show
     Clock::time_point lastTick;   // fades are accounted for up to here
 
     std::atomic<float> tempo{120.0f};
     std::atomic<int> preparedRecords{0};
+    std::atomic<const void*> audioDriver{nullptr};
     std::atomic<double> pendingAudioSeconds{0.0};
     std::atomic<const GlimraHostApi*> host{nullptr};
 };

@@ -151,11 +151,18 @@ void apiPressFootswitch(int32_t which)
     rig().pressFootswitch(which);
 }
 
+const char* apiGetShowsFileProblem()
+{
+    struct Tag;
+    return keep<Tag>([] { return rig().showsFileTrouble(); });
+}
+
 GlimraApi controllerTable = {
-    apiSetHostCallbacks, apiSetTempo,      nullptr,          apiGetNumShows,
-    apiGetCurrentShow,   apiGetShowName,   apiLoadShow,      apiGetNumBanks,
-    apiGetBankName,      apiGetNumPresets, apiGetPresetName, apiSelectPreset,
-    apiGetActivePreset,  apiGetBankLevel,  apiGetTempo,      apiPressFootswitch,
+    apiSetHostCallbacks,    apiSetTempo,      nullptr,          apiGetNumShows,
+    apiGetCurrentShow,      apiGetShowName,   apiLoadShow,      apiGetNumBanks,
+    apiGetBankName,         apiGetNumPresets, apiGetPresetName, apiSelectPreset,
+    apiGetActivePreset,     apiGetBankLevel,  apiGetTempo,      apiPressFootswitch,
+    apiGetShowsFileProblem,
 };
 
 // ---------------------------------------------------------------------------
@@ -176,7 +183,7 @@ Record& recordOf(GlimraEffect* effect)
 void release(GlimraEffect* effect)
 {
     if (recordOf(effect).prepared.exchange(false))
-        guardedVoid([] { rig().audioStopped(); });
+        guardedVoid([=] { rig().audioStopped(effect); });
 }
 
 void prepare(GlimraEffect* effect, double sampleRate, int32_t)
@@ -210,7 +217,7 @@ void process(GlimraEffect* effect, const float* const* inputs, float* const* out
     // Unprepared records leave the time to the clock.
     auto& record = recordOf(effect);
     if (record.prepared.load())
-        rig().advanceAudio(numSamples / record.sampleRate.load());
+        rig().advanceAudio(effect, numSamples / record.sampleRate.load());
 }
 
 void midiIn(GlimraEffect*, const uint8_t*, int32_t, int32_t)

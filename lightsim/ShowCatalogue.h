@@ -33,14 +33,33 @@ extern const char* const showsFileName;
 // The rig the controller knows when no shows file is found or it cannot be read.
 Catalogue demoCatalogue();
 
-// Parses the text of a shows file; nothing when the text is malformed.
-std::optional<Catalogue> parseShows(const std::string& text);
+// Why a shows file was refused: the line (counted from 1; 0 for the file as a
+// whole) and what is wrong there.
+struct ShowsFileError
+{
+    int line = 0;
+    std::string reason;
+
+    // "line 7: a preset before any bank", for the performer's eyes.
+    std::string describe() const;
+};
+
+// Parses the text of a shows file; nothing, and the error filled in when asked
+// for, when the text is malformed.
+std::optional<Catalogue> parseShows(const std::string& text, ShowsFileError* error = nullptr);
 
 // Velmora's support folder, found the way the program finds it: $VELMORA_HOME,
 // else $XDG_DATA_HOME/Kestrova/Velmora, else ~/.local/share/Kestrova/Velmora.
 std::string supportFolder();
 
+struct CatalogueReading
+{
+    Catalogue shows;
+    // Empty, or why the shows file was refused and the demo is in use instead.
+    std::string problem;
+};
+
 // The shows file of the support folder, or the demo when it is missing or bad.
-Catalogue readCatalogue();
+CatalogueReading readCatalogue();
 
 } // namespace lightsim

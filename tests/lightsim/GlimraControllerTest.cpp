@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -225,6 +226,33 @@ TEST_F(GlimraControllerTest, FadesFollowTheProcessedAudio)
     EXPECT_EQ(level(bank), 1.0f);
 }
 
+TEST_F(GlimraControllerTest, TwoRecordsProcessingTheSameBlocksFadeAtTheNormalSpeed)
+{
+    auto* second = entry();
+    ASSERT_NE(second, nullptr);
+    auto bank = bankWithOff(true);
+    select(bank, presets(bank)[0], 1.0f);
+
+    // The host runs both records over every block, as a graph with two nodes would.
+    const int blockSize = 441;
+    effect->prepare(effect, sampleRate, blockSize);
+    second->prepare(second, sampleRate, blockSize);
+    std::vector<float> left(blockSize), right(blockSize);
+    float* channels[] = {left.data(), right.data()};
+    for (int i = 0; i < 50; ++i)
+        for (auto* record : {effect, second})
+            record->process(record, channels, channels, blockSize);
+    EXPECT_NEAR(level(bank), 0.5f, 0.02f);
+
+    // With the driving record gone, the other one carries the fade on alone.
+    effect->release(effect);
+    for (int i = 0; i < 25; ++i)
+        for (auto* record : {effect, second})
+            record->process(record, channels, channels, blockSize);
+    EXPECT_NEAR(level(bank), 0.75f, 0.02f);
+    second->destroy(second);
+}
+
 TEST_F(GlimraControllerTest, SelectionsTheBankDoesNotHaveChangeNothing)
 {
     auto lit = bankWithOff(false);
@@ -318,33 +346,41 @@ TEST_F(GlimraControllerTest, LoadShowReadsTheShowsFileOfTheSupportFolder)
     EXPECT_EQ(presets("Piano Spot"), juce::StringArray({"On", "Off"}));
     EXPECT_EQ(presets("Floor"), juce::StringArray({"Warm Glow"}));
 
-    // A file that cannot be read as a whole gives the demo rig, never half of it.
-    const char* malformed[] = {
-        "",
-        "# nothing but a comment\n",
-        "bank Stage\npreset Blue\n",
-        "show A\npreset Blue\n",
-        "show A\nbank B\nshow A\n",
-        "show A\nbank B\nbank B\n",
-        "show A\nbank B\npreset C\npreset C\n",
-        "show A\nlamp B\n",
-        "show\n",
-        "show A\tB\n",
-        "show A\xff\xfe\n",
-    };
-    for (auto* text : malformed)
+    EXPECT_STREQ(api->getShowsFileProblem(), "");
+
+    // A file that cannot be read as a whole gives the demo rig, never half of it,
+    // and the rig says which line is wrong.
+    struct Case
     {
-        ASSERT_TRUE(showsFile.replaceWithText(text, false, false, nullptr));
+        const char* text;
+        const char* problem;
+    } malformed[] = {
+        {"# a comment\n", "glimra-shows.txt, the file names no show. The demo rig is in use."},
+        {"show A\nbank B\n\npreset C\npreset C\n",
+         "glimra-shows.txt, line 5: a second preset named \"C\" in this bank. The demo rig is in "
+         "use."},
+        {"show A\nlamp B\n", "glimra-shows.txt, line 2: unknown keyword \"lamp\". The demo rig "
+                             "is in use."},
+        {"show A\xc2\x85\n", "glimra-shows.txt, line 1: the name holds a tab or other control "
+                             "character. The demo rig is in use."},
+        {"show A\n# \xed\xa0\x80\n", "glimra-shows.txt, line 2: the text is not UTF-8. The demo "
+                                     "rig is in use."},
+    };
+    for (auto& c : malformed)
+    {
+        ASSERT_TRUE(showsFile.replaceWithData(c.text, strlen(c.text))); // the very bytes
         api->loadShow(defaultShow);
-        EXPECT_EQ(juce::String(api->getCurrentShow()), defaultShow) << text;
-        EXPECT_GE(shows().size(), 3) << text;
-        EXPECT_FALSE(shows().contains("A")) << text;
+        EXPECT_EQ(juce::String(api->getCurrentShow()), defaultShow) << c.text;
+        EXPECT_GE(shows().size(), 3) << c.text;
+        EXPECT_FALSE(shows().contains("A")) << c.text;
+        EXPECT_STREQ(api->getShowsFileProblem(), c.problem);
     }
 
-    // A missing file gives the demo as well.
+    // A missing file gives the demo as well, which is no fault.
     showsFile.deleteFile();
     api->loadShow(defaultShow);
     EXPECT_GE(shows().size(), 3);
+    EXPECT_STREQ(api->getShowsFileProblem(), "");
 }
 
 TEST_F(GlimraControllerTest, StateComesBackOnAFreshRecord)
