@@ -157,12 +157,45 @@ const char* apiGetShowsFileProblem()
     return keep<Tag>([] { return rig().showsFileTrouble(); });
 }
 
+const char* apiGetOutputStatus()
+{
+    struct Tag;
+    return keep<Tag>([] { return rig().outputStatusText(); });
+}
+
+int32_t apiIsOutputConnected()
+{
+    return guarded<int32_t>(0, [] { return rig().outputStatus().connected ? 1 : 0; });
+}
+
+int32_t apiGetBankChannels(const char* bank, uint32_t* universe, uint16_t* channels,
+                           uint8_t* values, int32_t capacity)
+{
+    return guarded<int32_t>(
+        0, [=] { return rig().bankChannels(text(bank), universe, channels, values, capacity); });
+}
+
 GlimraApi controllerTable = {
-    apiSetHostCallbacks,    apiSetTempo,      nullptr,          apiGetNumShows,
-    apiGetCurrentShow,      apiGetShowName,   apiLoadShow,      apiGetNumBanks,
-    apiGetBankName,         apiGetNumPresets, apiGetPresetName, apiSelectPreset,
-    apiGetActivePreset,     apiGetBankLevel,  apiGetTempo,      apiPressFootswitch,
+    apiSetHostCallbacks,
+    apiSetTempo,
+    nullptr,
+    apiGetNumShows,
+    apiGetCurrentShow,
+    apiGetShowName,
+    apiLoadShow,
+    apiGetNumBanks,
+    apiGetBankName,
+    apiGetNumPresets,
+    apiGetPresetName,
+    apiSelectPreset,
+    apiGetActivePreset,
+    apiGetBankLevel,
+    apiGetTempo,
+    apiPressFootswitch,
     apiGetShowsFileProblem,
+    apiGetOutputStatus,
+    apiIsOutputConnected,
+    apiGetBankChannels,
 };
 
 // ---------------------------------------------------------------------------

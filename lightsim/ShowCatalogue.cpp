@@ -20,7 +20,22 @@ const char* const showsFileName = "glimra-shows.txt";
 
 bool Bank::hasPreset(const std::string& preset) const
 {
-    return std::find(presets.begin(), presets.end(), preset) != presets.end();
+    return presetIndex(preset) >= 0;
+}
+
+const std::vector<uint8_t>& Bank::valuesOf(const std::string& preset) const
+{
+    static const std::vector<uint8_t> none;
+    auto index = presetIndex(preset);
+    return index >= 0 && static_cast<size_t>(index) < values.size()
+               ? values[static_cast<size_t>(index)]
+               : none;
+}
+
+int Bank::presetIndex(const std::string& preset) const
+{
+    auto it = std::find(presets.begin(), presets.end(), preset);
+    return it == presets.end() ? -1 : static_cast<int>(it - presets.begin());
 }
 
 Catalogue demoCatalogue()
@@ -98,6 +113,29 @@ bool hasControlCharacters(const std::u32string& s)
                        [](char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); });
 }
 
+std::vector<std::string> words(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+// A plain decimal number within [low, high]: no sign, no blanks, no leading
+// zeros beyond "0" itself, nothing after it.
+std::optional<uint32_t> numberIn(const std::string& text, uint32_t low, uint32_t high)
+{
+    if (text.empty() || text.size() > 6 || (text.size() > 1 && text[0] == '0') ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    auto value = static_cast<uint32_t>(std::stoul(text));
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 struct Refusal
 {
     ShowsFileError error;
@@ -115,6 +153,21 @@ Catalogue parseLines(const std::string& text)
 
     Catalogue shows;
     std::set<std::string> showNames, bankNames, presetNames;
+    std::set<uint32_t> showUniverses;
+    int presetLine = 0; // the last preset's line, while it may still take values
+    // A preset of a bank with channels needs its values before the next entry.
+    auto presetComplete = [&]
+    {
+        if (presetLine == 0)
+            return;
+        auto& bank = shows.back().banks.back();
+        if (!bank.channels.empty() && bank.presets.back() != offPreset &&
+            bank.values.back().empty())
+            refuse(presetLine, "preset \"" + bank.presets.back() + "\" has no values for the " +
+                                   std::to_string(bank.channels.size()) + " channels of its bank");
+        presetLine = 0;
+    };
+
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -133,12 +186,76 @@ Catalogue parseLines(const std::string& text)
         auto space = line.find_first_of(" \t");
         auto keyword = line.substr(0, space);
         auto name = space == std::string::npos ? std::string() : trim(line.substr(space));
+
+        if (keyword == "universe")
+        {
+            if (shows.empty() || shows.back().banks.empty())
+                refuse(number, "a universe before any bank");
+            auto& bank = shows.back().banks.back();
+            if (!bank.channels.empty())
+                refuse(number, "a second universe line for bank \"" + bank.name + "\"");
+            if (!bank.presets.empty())
+                refuse(number, "the universe line must come before the bank's presets");
+            auto w = words(name);
+            if (w.size() < 3 || w[1] != "channels")
+                refuse(number, "write \"universe NUMBER channels FIRST-LAST ...\"");
+            auto universe = numberIn(w[0], 0, maxUniverse);
+            if (!universe)
+                refuse(number,
+                       "the universe must be a number from 0 to " + std::to_string(maxUniverse));
+            std::set<uint16_t> seen;
+            for (size_t i = 2; i < w.size(); ++i)
+            {
+                auto dash = w[i].find('-');
+                auto first = numberIn(w[i].substr(0, dash), 1, 512);
+                auto last =
+                    dash == std::string::npos ? first : numberIn(w[i].substr(dash + 1), 1, 512);
+                if (!first || !last || *last < *first)
+                    refuse(number, "\"" + w[i] + "\" is no channel from 1 to 512 or range of them");
+                for (auto c = *first; c <= *last; ++c)
+                {
+                    if (!seen.insert(static_cast<uint16_t>(c)).second)
+                        refuse(number, "channel " + std::to_string(c) + " is named twice");
+                    bank.channels.push_back(static_cast<uint16_t>(c));
+                }
+            }
+            bank.universe = *universe;
+            showUniverses.insert(*universe);
+            if (showUniverses.size() > maxUniversesPerShow)
+                refuse(number, "a show may drive at most " + std::to_string(maxUniversesPerShow) +
+                                   " universes");
+            continue;
+        }
+        if (keyword == "values")
+        {
+            if (presetLine == 0)
+                refuse(number, "values must follow the preset they belong to");
+            auto& bank = shows.back().banks.back();
+            if (bank.channels.empty())
+                refuse(number, "values for bank \"" + bank.name + "\", which drives no channels");
+            auto w = words(name);
+            if (w.size() != bank.channels.size())
+                refuse(number, std::to_string(w.size()) + " values for " +
+                                   std::to_string(bank.channels.size()) + " channels");
+            auto& values = bank.values.back();
+            for (auto& v : w)
+            {
+                auto value = numberIn(v, 0, 255);
+                if (!value)
+                    refuse(number, "\"" + v + "\" is no value from 0 to 255");
+                values.push_back(static_cast<uint8_t>(*value));
+            }
+            presetLine = 0;
+            continue;
+        }
+
         if (keyword != "show" && keyword != "bank" && keyword != "preset")
             refuse(number, "unknown keyword \"" + keyword + "\"");
         if (name.empty())
             refuse(number, keyword + " without a name");
         if (hasControlCharacters(*decodeUtf8(name)))
             refuse(number, "the name holds a tab or other control character");
+        presetComplete();
 
         if (keyword == "show")
         {
@@ -146,6 +263,7 @@ Catalogue parseLines(const std::string& text)
                 refuse(number, "a second show named \"" + name + "\"");
             shows.push_back({name, {}});
             bankNames.clear();
+            showUniverses.clear();
         }
         else if (keyword == "bank")
         {
@@ -162,9 +280,14 @@ Catalogue parseLines(const std::string& text)
                 refuse(number, "a preset before any bank");
             if (!presetNames.insert(name).second)
                 refuse(number, "a second preset named \"" + name + "\" in this bank");
-            shows.back().banks.back().presets.push_back(name);
+            auto& bank = shows.back().banks.back();
+            bank.presets.push_back(name);
+            bank.values.emplace_back();
+            presetLine = number;
         }
     }
+    if (!shows.empty())
+        presetComplete();
     if (shows.empty())
         refuse(0, "the file names no show");
     return shows;

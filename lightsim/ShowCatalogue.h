@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,15 @@ struct Bank
     std::string name;
     std::vector<std::string> presets;
 
+    // The DMX the bank drives: none when channels is empty.
+    uint32_t universe = 0;
+    std::vector<uint16_t> channels;           // 1..512, each once
+    std::vector<std::vector<uint8_t>> values; // per preset, one per channel; "Off" may have none
+
     bool hasPreset(const std::string& preset) const;
+    int presetIndex(const std::string& preset) const; // -1 when the bank has none of that name
+    // The preset's values; none for "Off" without values, or a name the bank lacks.
+    const std::vector<uint8_t>& valuesOf(const std::string& preset) const;
 };
 
 struct Show
@@ -27,6 +36,11 @@ using Catalogue = std::vector<Show>;
 extern const char* const offPreset;
 // The show a fresh controller starts with.
 extern const char* const defaultShowName;
+// The highest universe number a bank may name.
+constexpr uint32_t maxUniverse = 65535;
+// The most universes one show may drive.
+constexpr size_t maxUniversesPerShow = 64;
+
 // The shows file's name inside the support folder.
 extern const char* const showsFileName;
 
