@@ -25,8 +25,24 @@ std::string written(const Catalogue& shows)
         for (auto& bank : show.banks)
         {
             text += "  bank " + bank.name + "\n";
-            for (auto& preset : bank.presets)
-                text += "    preset " + preset + "\n";
+            if (!bank.channels.empty())
+            {
+                text += "    universe " + std::to_string(bank.universe) + " channels";
+                for (auto c : bank.channels)
+                    text += " " + std::to_string(c);
+                text += "\n";
+            }
+            for (size_t p = 0; p < bank.presets.size(); ++p)
+            {
+                text += "    preset " + bank.presets[p] + "\n";
+                if (!bank.values[p].empty())
+                {
+                    text += "      values";
+                    for (auto v : bank.values[p])
+                        text += " " + std::to_string(v);
+                    text += "\n";
+                }
+            }
         }
     }
     return text;
@@ -41,9 +57,12 @@ bool sameCatalogue(const Catalogue& a, const Catalogue& b)
         if (a[s].name != b[s].name || a[s].banks.size() != b[s].banks.size())
             return false;
         for (size_t k = 0; k < a[s].banks.size(); ++k)
-            if (a[s].banks[k].name != b[s].banks[k].name ||
-                a[s].banks[k].presets != b[s].banks[k].presets)
+        {
+            auto &x = a[s].banks[k], &y = b[s].banks[k];
+            if (x.name != y.name || x.presets != y.presets || x.universe != y.universe ||
+                x.channels != y.channels || x.values != y.values)
                 return false;
+        }
     }
     return true;
 }
@@ -80,6 +99,16 @@ int lineCount(const std::string& text)
             for (auto& preset : bank.presets)
                 if (!goodName(preset) || !presetNames.insert(preset).second)
                     return ::testing::AssertionFailure() << "preset name " << preset;
+            // Every preset has a channel's worth of values, but "Off" may have none.
+            std::set<uint16_t> channels(bank.channels.begin(), bank.channels.end());
+            if (bank.values.size() != bank.presets.size() ||
+                channels.size() != bank.channels.size() || bank.universe > lightsim::maxUniverse ||
+                (!channels.empty() && (*channels.begin() < 1 || *channels.rbegin() > 512)))
+                return ::testing::AssertionFailure() << "patch of " << bank.name;
+            for (size_t p = 0; p < bank.presets.size(); ++p)
+                if (bank.values[p].size() != bank.channels.size() &&
+                    !(bank.values[p].empty() && bank.presets[p] == "Off"))
+                    return ::testing::AssertionFailure() << "values of " << bank.presets[p];
         }
     }
     auto again = parseShows(written(shows));
@@ -135,6 +164,83 @@ TEST(ShowsFileTest, RefusedFilesNameTheLineThatIsWrong)
     }
 }
 
+TEST(ShowsFileTest, BanksNameTheirUniverseAndChannelsAndPresetsTheirValues)
+{
+    auto shows = parseShows("show Club\n"
+                            "  bank Front Wash\n"
+                            "    universe 1 channels 1-3\n"
+                            "    preset Warm White\n"
+                            "      values 255 180 90\n"
+                            "    preset Off\n"
+                            "  bank Spots\n"
+                            "    universe 0 channels 10 12-13 512\n"
+                            "    preset Left\n"
+                            "      values 0 1 2 3\n"
+                            "    preset Off\n"
+                            "      values 0 0 0 0\n"
+                            "  bank House\n"
+                            "    preset On\n");
+    ASSERT_TRUE(shows) << "";
+    auto& banks = (*shows)[0].banks;
+    ASSERT_EQ(banks.size(), 3u);
+    EXPECT_EQ(banks[0].universe, 1u);
+    EXPECT_EQ(banks[0].channels, (std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(banks[0].valuesOf("Warm White"), (std::vector<uint8_t>{255, 180, 90}));
+    EXPECT_TRUE(banks[0].valuesOf("Off").empty());
+    EXPECT_EQ(banks[1].universe, 0u);
+    EXPECT_EQ(banks[1].channels, (std::vector<uint16_t>{10, 12, 13, 512}));
+    EXPECT_EQ(banks[1].valuesOf("Left"), (std::vector<uint8_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(banks[2].channels.empty());
+    EXPECT_TRUE(banks[2].valuesOf("On").empty());
+    EXPECT_TRUE(consistent(*shows));
+
+    const std::string bank = "show A\nbank B\n";
+    struct Case
+    {
+        std::string text;
+        int line;
+        const char* reason;
+    } refused[] = {
+        {"show A\nuniverse 1 channels 1\n", 2, "universe before any bank"},
+        {bank + "universe 1 channels 1\nuniverse 2 channels 2\n", 4, "second universe"},
+        {bank + "preset On\nuniverse 1 channels 1\n", 4, "before the bank's presets"},
+        {bank + "universe 1\n", 3, "universe NUMBER channels"},
+        {bank + "universe 1 channel 1\n", 3, "universe NUMBER channels"},
+        {bank + "universe 65536 channels 1\n", 3, "from 0 to 65535"},
+        {bank + "universe -1 channels 1\n", 3, "from 0 to 65535"},
+        {bank + "universe 01 channels 1\n", 3, "from 0 to 65535"},
+        {bank + "universe 1 channels 0\n", 3, "\"0\" is no channel"},
+        {bank + "universe 1 channels 513\n", 3, "\"513\" is no channel"},
+        {bank + "universe 1 channels 3-1\n", 3, "\"3-1\" is no channel"},
+        {bank + "universe 1 channels 1-\n", 3, "\"1-\" is no channel"},
+        {bank + "universe 1 channels 1-3 2\n", 3, "channel 2 is named twice"},
+        {bank + "universe 1 channels 1\npreset On\npreset Dim\n  values 9\n", 4, "no values"},
+        {bank + "universe 1 channels 1\npreset On\n", 4, "no values"},
+        {bank + "universe 1 channels 1-2\npreset On\nvalues 1\n", 5, "1 values for 2 channels"},
+        {bank + "universe 1 channels 1-2\npreset On\nvalues 1 2 3\n", 5, "3 values for 2"},
+        {bank + "universe 1 channels 1\npreset On\nvalues 256\n", 5, "\"256\" is no value"},
+        {bank + "universe 1 channels 1\npreset On\nvalues x\n", 5, "\"x\" is no value"},
+        {bank + "universe 1 channels 1\npreset On\nvalues 1\nvalues 1\n", 6, "must follow"},
+        {bank + "preset On\nvalues 1\n", 4, "drives no channels"},
+        {bank + "values 1\n", 3, "must follow"},
+    };
+    for (auto& c : refused)
+    {
+        ShowsFileError error;
+        EXPECT_FALSE(parseShows(c.text, &error)) << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_NE(error.reason.find(c.reason), std::string::npos) << c.text << error.reason;
+    }
+
+    // No show may drive more universes than the output keeps.
+    std::string many = "show A\n";
+    for (size_t u = 0; u <= lightsim::maxUniversesPerShow; ++u)
+        many += "bank B" + std::to_string(u) + "\nuniverse " + std::to_string(u) + " channels 1\n";
+    ShowsFileError error;
+    EXPECT_FALSE(parseShows(many, &error));
+    EXPECT_EQ(error.line, 2 + 2 * (int)lightsim::maxUniversesPerShow + 1);
+}
+
 TEST(ShowsFileTest, TakesAnyTextThatIsNoControlCharacter)
 {
     // The edges of each encoding length, and characters just past C1.
@@ -160,7 +266,10 @@ TEST(ShowsFileTest, FuzzedFilesAreTakenWholeOrRefusedWithALine)
     auto below = [&](size_t n) { return n == 0 ? size_t(0) : size_t(random() % n); };
     const std::string valid = "# tour\nshow Default Show\n  bank Front Wash\n    preset Warm "
                               "White\n    preset Off\n\nshow Acoustic\r\n  bank Spot\n    "
-                              "preset On\n  bank Floor\n    preset Glow \xe2\x98\x80\n";
+                              "preset On\n  bank Floor\n    preset Glow \xe2\x98\x80\n"
+                              "  bank Wash\n    universe 1 channels 1-3 7\n    preset Warm\n"
+                              "      values 255 180 90 0\n    preset Off\n  bank Strobe\n"
+                              "    universe 2 channels 512\n    preset Fast\n      values 9\n";
     const std::vector<std::string> pieces = {"show ",
                                              "bank ",
                                              "preset ",
