@@ -114,8 +114,15 @@ void DmxOutput::run()
                 break;
             sendRequested = false;
         }
+        // A frame asked for between ticks leaves the ticks where they are; a tick
+        // missed (a busy machine) is not made up with a burst of frames.
         auto now = Clock::now();
-        nextFrame = std::max(nextFrame + framePeriod, now);
+        if (now >= nextFrame)
+        {
+            nextFrame += framePeriod;
+            if (nextFrame <= now)
+                nextFrame = now + framePeriod;
+        }
 
         frames.clear();
         render(frames);

@@ -435,6 +435,48 @@ TEST_F(GlimraControllerTest, StateComesBackOnAFreshRecord)
     fresh->destroy(fresh);
 }
 
+TEST_F(GlimraControllerTest, ChannelsFollowFadesAndComeBackWithTheState)
+{
+    TempFolder home;
+    ScopedSupportFolder scoped(*api, home.get());
+    ASSERT_TRUE(home.file("glimra-shows.txt")
+                    .replaceWithText("show Club\n  bank Wash\n    universe 1 channels 1-2\n"
+                                     "    preset Warm\n      values 200 100\n"
+                                     "    preset Cold\n      values 0 250\n    preset Off\n"
+                                     "  bank Spot\n    universe 1 channels 9\n"
+                                     "    preset On\n      values 255\n"));
+    api->loadShow("Club");
+    auto channels = [&](const char* bank)
+    {
+        uint8_t values[4] = {};
+        auto count = api->getBankChannels(bank, nullptr, nullptr, values, 4);
+        return std::vector<int>(values, values + std::max(0, std::min(count, 4)));
+    };
+
+    select("Wash", "Warm", 1.0f);
+    select("Spot", "On", 2.0f);
+    play(0.5);
+    EXPECT_EQ(channels("Wash"), (std::vector<int>{100, 50}));
+    play(0.5);
+    select("Wash", "Cold", 1.0f); // a crossfade, channel by channel
+    play(0.25);
+    EXPECT_EQ(channels("Wash"), (std::vector<int>{150, 138}));
+    EXPECT_EQ(channels("Spot"), (std::vector<int>{159}));
+
+    // A fresh record takes the state back: the lit bank's channels and the fade
+    // in progress both.
+    auto state = save(effect);
+    select("Wash", "Off", 0.0f);
+    select("Spot", "On", 0.0f);
+    auto* fresh = entry();
+    ASSERT_EQ(restore(fresh, state), 1);
+    EXPECT_EQ(channels("Wash"), (std::vector<int>{0, 250})); // kept its level, at its preset
+    EXPECT_EQ(channels("Spot"), (std::vector<int>{159}));
+    play(0.75);
+    EXPECT_EQ(channels("Spot"), (std::vector<int>{255}));
+    fresh->destroy(fresh);
+}
+
 TEST_F(GlimraControllerTest, GarbageStateIsRefusedAndChangesNothing)
 {
     auto bank = bankWithOff(true);
