@@ -14,11 +14,18 @@ const juce::Colour secondary(0xff9aa0aa);
 const juce::Colour dim(0xff5c626c);
 const juce::Colour accent(0xffffb341);
 const juce::Colour barBack(0xff0b0c0f);
+const juce::Colour warning(0xffff6b5a);
+const juce::Colour warningBack(0xff2a1716);
 } // namespace colours
 
 const int headerHeight = 68;
+
 const int footerHeight = 68;
-const int rowHeight = 50;
+const int rowHeight = 62;
+const int outputHeight = 26;
+const int maxChannelsShown = 512;
+const juce::Colour connectedColour(0xff5fd38a);
+const int problemHeight = 44;
 const int maxBanksShown = 256;
 
 // "128", "97.5", "97.25": as a performer would write the tempo.
@@ -28,6 +35,25 @@ juce::String tempoText(float bpm)
         return "-";
     auto text = juce::String(bpm, 2);
     return text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+}
+
+// "U1 · ch 1-3, 7": the channels as the shows file names them.
+juce::String patchText(uint32_t universe, const uint16_t* channels, int count)
+{
+    if (count <= 0)
+        return {};
+    juce::String ranges;
+    for (int i = 0; i < count;)
+    {
+        int j = i;
+        while (j + 1 < count && channels[j + 1] == channels[j] + 1)
+            ++j;
+        ranges << (ranges.isEmpty() ? "" : ", ") << (int)channels[i];
+        if (j > i)
+            ranges << "-" << (int)channels[j];
+        i = j + 1;
+    }
+    return "U" + juce::String(universe) + juce::String::fromUTF8(" \xc2\xb7 ch ") + ranges;
 }
 
 juce::Font font(float height, bool bold = false)
@@ -73,6 +99,21 @@ private:
         g.drawRoundedRectangle(area.toFloat().reduced(0.5f), 6.0f, 1.0f);
 
         auto inner = area.reduced(12, 5);
+        if (bank.patch.isNotEmpty())
+        {
+            auto dmx = inner.removeFromBottom(16);
+            g.setFont(
+                juce::Font(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain));
+            g.setColour(colours::secondary);
+            auto patchWidth = juce::jmin(dmx.getWidth() / 2, 150);
+            g.drawText(bank.patch, dmx.removeFromLeft(patchWidth), juce::Justification::centredLeft,
+                       true);
+            juce::StringArray values;
+            for (auto v : bank.values)
+                values.add(juce::String(v).paddedLeft(' ', 3));
+            g.setColour(lit ? colours::text : colours::dim);
+            g.drawText(values.joinIntoString(" "), dmx, juce::Justification::centredLeft, true);
+        }
         auto names = inner.removeFromLeft(juce::roundToInt(inner.getWidth() * 0.45f));
         g.setColour(colours::text);
         g.setFont(font(15.0f, true));
@@ -178,17 +219,53 @@ void GlimraEditor::refresh()
             auto level = api->getBankLevel(name.c_str());
             bank.level = std::isfinite(level) ? juce::jlimit(0.0f, 1.0f, level) : 0.0f;
         }
+        if (api->getBankChannels != nullptr)
+        {
+            uint32_t universe = 0;
+            std::vector<uint16_t> channels(maxChannelsShown);
+            std::vector<uint8_t> values(maxChannelsShown);
+            auto count =
+                juce::jlimit(0, maxChannelsShown,
+                             (int)api->getBankChannels(name.c_str(), &universe, channels.data(),
+                                                       values.data(), maxChannelsShown));
+            bank.patch = patchText(universe, channels.data(), count);
+            for (int c = 0; c < count; ++c)
+                bank.values.add(values[(size_t)c]);
+        }
         rig.banks.add(bank);
     }
+    if (api->isOutputConnected != nullptr)
+        rig.outputConnected = api->isOutputConnected() != 0;
+    if (api->getOutputStatus != nullptr)
+        rig.output = textFromGlimra(api->getOutputStatus());
+    if (api->getShowsFileProblem != nullptr)
+        rig.problem = textFromGlimra(api->getShowsFileProblem());
 
     if (rig == shown)
         return;
-    bool rowsChanged = rig.banks.size() != shown.banks.size();
+    bool rowsChanged =
+        rig.banks.size() != shown.banks.size() || rig.problem.isEmpty() != shown.problem.isEmpty();
     shown = std::move(rig);
     bankList->setBanks(shown.banks);
     if (rowsChanged)
         resized();
     repaint(getLocalBounds().removeFromTop(headerHeight));
+    repaint(problemArea());
+    repaint(outputArea());
+}
+
+juce::Rectangle<int> GlimraEditor::outputArea() const
+{
+    if (shown.output.isEmpty())
+        return {};
+    return getLocalBounds().withTrimmedBottom(footerHeight).removeFromBottom(outputHeight);
+}
+
+juce::Rectangle<int> GlimraEditor::problemArea() const
+{
+    if (shown.problem.isEmpty())
+        return {};
+    return getLocalBounds().withTrimmedTop(headerHeight).withHeight(problemHeight);
 }
 
 void GlimraEditor::paint(juce::Graphics& g)
@@ -223,6 +300,32 @@ void GlimraEditor::paint(juce::Graphics& g)
     g.setFont(font(13.0f));
     g.drawText("BPM", bpm.withTrimmedTop(6), juce::Justification::centredRight);
 
+    if (auto band = problemArea(); !band.isEmpty())
+    {
+        g.setColour(colours::warningBack);
+        g.fillRect(band);
+        g.setColour(colours::warning);
+        g.fillRect(band.removeFromLeft(4));
+        g.setFont(font(13.0f));
+        g.drawFittedText(shown.problem, band.reduced(10, 4), juce::Justification::centredLeft, 2);
+    }
+
+    if (auto strip = outputArea(); !strip.isEmpty())
+    {
+        g.setColour(colours::header);
+        g.fillRect(strip);
+        g.setColour(colours::outline);
+        g.drawHorizontalLine(strip.getY(), 0.0f, (float)getWidth());
+        auto text = strip.reduced(14, 0);
+        auto lamp = text.removeFromLeft(10).withSizeKeepingCentre(8, 8).toFloat();
+        g.setColour(shown.outputConnected ? connectedColour : colours::warning);
+        g.fillEllipse(lamp);
+        text.removeFromLeft(8);
+        g.setColour(shown.outputConnected ? colours::secondary : colours::warning);
+        g.setFont(font(12.5f));
+        g.drawFittedText(shown.output, text, juce::Justification::centredLeft, 1);
+    }
+
     auto footer = getLocalBounds().removeFromBottom(footerHeight);
     g.setColour(colours::header);
     g.fillRect(footer);
@@ -237,8 +340,10 @@ void GlimraEditor::resized()
 {
     auto area = getLocalBounds();
     area.removeFromTop(headerHeight);
+    area.removeFromTop(problemArea().getHeight());
     // Wide enough margins that the resize corner never lies over "Next".
     auto footer = area.removeFromBottom(footerHeight).reduced(22, 0).withTrimmedTop(18);
+    area.removeFromBottom(outputArea().getHeight());
     footer.removeFromBottom(12);
 
     auto half = (footer.getWidth() - 12) / 2;

@@ -64,6 +64,16 @@ extern "C"
         float (*getBankLevel)(const char* bank);          /* 13: 0..1, follows the fades */
         float (*getTempo)(void);                          /* 14 */
         void (*pressFootswitch)(int32_t which);           /* 15: 0 next, 1 previous */
+        /* 16: "" or, when the shows file was refused, which line is wrong and that
+           the demo rig is in use instead */
+        const char* (*getShowsFileProblem)(void);
+        /* 17: where the DMX goes (daemon, universes, frames sent), or why it does not */
+        const char* (*getOutputStatus)(void);
+        int32_t (*isOutputConnected)(void); /* 18: 1 while the DMX leaves the computer */
+        /* 19: the bank's universe, channels (1..512) and their values now, the first
+           capacity of them; returns the bank's channel count, 0 when it drives none */
+        int32_t (*getBankChannels)(const char* bank, uint32_t* universe, uint16_t* channels,
+                                   uint8_t* values, int32_t capacity);
     } GlimraApi;
 
     struct GlimraEffect

@@ -69,10 +69,26 @@ Controller& Controller::get()
     return rig;
 }
 
-Controller::Controller()
-    : catalogue(readCatalogue()), current(defaultShowIndex(catalogue)),
-      banks(catalogue[current].banks.size()), lastTick(Clock::now())
+Controller::Controller() : lastTick(Clock::now())
 {
+    auto reading = readCatalogue();
+    catalogue = std::move(reading.shows);
+    showsFileProblem = std::move(reading.problem);
+    current = defaultShowIndex(catalogue);
+    banks = darkBanks(catalogue[current]);
+    output = std::make_unique<DmxOutput>([this](std::vector<UniverseFrame>& frames)
+                                         { renderFrames(frames); });
+}
+
+std::vector<Controller::BankState> Controller::darkBanks(const Show& show)
+{
+    std::vector<BankState> dark(show.banks.size());
+    for (size_t i = 0; i < dark.size(); ++i)
+    {
+        dark[i].from.assign(show.banks[i].channels.size(), 0.0);
+        dark[i].to = dark[i].from;
+    }
+    return dark;
 }
 
 void Controller::setHostCallbacks(const GlimraHostApi* newHost)
@@ -126,20 +142,29 @@ void Controller::loadShow(const std::string& name)
 {
     // The file is read and the new banks made before taking the lock, so the
     // audio thread never misses a block's fades over file work.
-    auto shows = readCatalogue();
+    auto reading = readCatalogue();
+    auto& shows = reading.shows;
     auto index = findShow(shows, name);
     if (!index)
         return;
-    std::vector<BankState> dark(shows[*index].banks.size());
+    auto dark = darkBanks(shows[*index]);
 
     {
         std::lock_guard<std::mutex> lock(mutex);
         followClockLocked();
         catalogue.swap(shows);
+        showsFileProblem.swap(reading.problem);
         banks.swap(dark);
         current = *index;
     }
+    output->sendNow();
     // The old show is freed here, outside the lock.
+}
+
+std::string Controller::showsFileTrouble()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return showsFileProblem;
 }
 
 int Controller::numBanks()
@@ -187,27 +212,43 @@ std::string Controller::presetName(const std::string& bank, int index)
 
 void Controller::selectPreset(const std::string& bank, const std::string& preset, float fadeSeconds)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    followClockLocked();
-    auto b = findBankLocked(bank);
-    // A bank can only be switched off through its own "Off" preset; names the
-    // bank does not have are ignored, as the hardware would.
-    if (b < 0 || !showLocked().banks[static_cast<size_t>(b)].hasPreset(preset))
-        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        followClockLocked();
+        auto b = findBankLocked(bank);
+        // A bank can only be switched off through its own "Off" preset; names the
+        // bank does not have are ignored, as the hardware would.
+        if (b < 0 || !showLocked().banks[static_cast<size_t>(b)].hasPreset(preset))
+            return;
 
-    auto& state = banks[static_cast<size_t>(b)];
-    bool off = preset == offPreset;
-    state.preset = off ? std::string() : preset;
-    state.target = off ? 0.0 : 1.0;
-    if (std::isfinite(fadeSeconds) && fadeSeconds > 0.0f)
-    {
-        state.rate = std::abs(state.target - state.level) / fadeSeconds;
+        auto& patch = showLocked().banks[static_cast<size_t>(b)];
+        auto& state = banks[static_cast<size_t>(b)];
+        bool off = preset == offPreset;
+        state.preset = off ? std::string() : preset;
+        state.target = off ? 0.0 : 1.0;
+
+        // The channels start from wherever they are now, mid-fade or not.
+        for (size_t i = 0; i < state.from.size(); ++i)
+            state.from[i] += (state.to[i] - state.from[i]) * state.mix;
+        auto& values = patch.valuesOf(preset);
+        for (size_t i = 0; i < state.to.size(); ++i)
+            state.to[i] = off || values.empty() ? 0.0 : values[i];
+
+        if (std::isfinite(fadeSeconds) && fadeSeconds > 0.0f)
+        {
+            state.rate = std::abs(state.target - state.level) / fadeSeconds;
+            state.mix = 0.0;
+            state.mixRate = 1.0 / fadeSeconds;
+        }
+        else
+        {
+            state.level = state.target;
+            state.rate = 0.0;
+            state.mix = 1.0;
+            state.mixRate = 0.0;
+        }
     }
-    else
-    {
-        state.level = state.target;
-        state.rate = 0.0;
-    }
+    output->sendNow();
 }
 
 std::string Controller::activePreset(const std::string& bank)
@@ -233,15 +274,23 @@ void Controller::audioStarted()
     ++preparedRecords;
 }
 
-void Controller::audioStopped()
+void Controller::audioStopped(const void* record)
 {
+    // Another prepared record takes over the time with its next block.
+    auto driving = record;
+    audioDriver.compare_exchange_strong(driving, nullptr);
     std::lock_guard<std::mutex> lock(mutex);
     if (--preparedRecords == 0)
         lastTick = Clock::now(); // the clock takes over from here
 }
 
-void Controller::advanceAudio(double seconds) noexcept
+void Controller::advanceAudio(const void* record, double seconds) noexcept
 {
+    // Every record of the rig processes the same blocks: only one of them may
+    // move the fades on, or two records would fade twice as fast.
+    const void* driving = nullptr;
+    if (!audioDriver.compare_exchange_strong(driving, record) && driving != record)
+        return;
     if (!mutex.try_lock())
     {
         auto pending = pendingAudioSeconds.load();
@@ -272,12 +321,94 @@ void Controller::advanceLocked(double seconds) noexcept
         return;
     for (auto& b : banks)
     {
+        b.mix = std::min(1.0, b.mix + b.mixRate * seconds);
         if (b.level == b.target)
             continue;
         auto step = b.rate * seconds;
         b.level = b.level < b.target ? std::min(b.target, b.level + step)
                                      : std::max(b.target, b.level - step);
     }
+}
+
+int Controller::bankChannels(const std::string& bank, uint32_t* universe, uint16_t* channels,
+                             uint8_t* values, int capacity)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    followClockLocked();
+    auto b = findBankLocked(bank);
+    if (b < 0)
+        return 0;
+    auto& patch = showLocked().banks[static_cast<size_t>(b)];
+    auto& state = banks[static_cast<size_t>(b)];
+    if (universe != nullptr)
+        *universe = patch.universe;
+    auto count = static_cast<int>(patch.channels.size());
+    for (int i = 0; i < std::min(count, capacity); ++i)
+    {
+        auto k = static_cast<size_t>(i);
+        if (channels != nullptr)
+            channels[i] = patch.channels[k];
+        if (values != nullptr)
+            values[i] = static_cast<uint8_t>(
+                std::lround(state.from[k] + (state.to[k] - state.from[k]) * state.mix));
+    }
+    return count;
+}
+
+void Controller::renderFrames(std::vector<UniverseFrame>& frames)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    followClockLocked();
+    auto& show = showLocked();
+    for (size_t b = 0; b < banks.size(); ++b)
+    {
+        auto& patch = show.banks[b];
+        if (patch.channels.empty())
+            continue;
+        auto frame =
+            std::find_if(frames.begin(), frames.end(),
+                         [&](const UniverseFrame& f) { return f.universe == patch.universe; });
+        if (frame == frames.end())
+        {
+            frames.emplace_back();
+            frames.back().universe = patch.universe;
+            frame = frames.end() - 1;
+        }
+        auto& state = banks[b];
+        for (size_t i = 0; i < patch.channels.size(); ++i)
+        {
+            auto value = static_cast<uint8_t>(
+                std::lround(state.from[i] + (state.to[i] - state.from[i]) * state.mix));
+            auto& slot = frame->channels[patch.channels[i] - 1u];
+            slot = std::max(slot, value);
+        }
+    }
+    std::sort(frames.begin(), frames.end(),
+              [](const UniverseFrame& a, const UniverseFrame& b)
+              { return a.universe < b.universe; });
+}
+
+DmxOutput::Status Controller::outputStatus() const
+{
+    return output->status();
+}
+
+std::string Controller::outputStatusText() const
+{
+    auto status = output->status();
+    auto port = std::to_string(status.port);
+    if (!status.connected)
+        return "No OLA daemon on port " + port +
+               ": no light leaves the computer. Connecting "
+               "when it starts.";
+    if (status.universes.empty())
+        return "OLA on port " + port + ": connected; this show drives no universe.";
+    std::string universes;
+    for (auto u : status.universes)
+        universes += (universes.empty() ? "" : ", ") + std::to_string(u);
+    return "OLA on port " + port + ": sending universe" +
+           (status.universes.size() > 1 ? "s " : " ") + universes + ", " +
+           std::to_string(status.framesSent) + " frames sent.";
 }
 
 std::string Controller::saveState()
@@ -341,21 +472,41 @@ bool Controller::restoreState(const std::string& state)
     // Banks or presets that the show no longer has (the shows file may have
     // changed since) are left dark.
     auto& show = catalogue[*index];
-    std::vector<BankState> restored(show.banks.size());
+    auto restored = darkBanks(show);
     for (size_t i = 0; i < show.banks.size(); ++i)
     {
         auto it = saved.find(show.banks[i].name);
         if (it == saved.end())
             continue;
         auto& s = it->second;
-        if (s.preset.empty() || show.banks[i].hasPreset(s.preset))
-            restored[i] = s;
+        auto& patch = show.banks[i];
+        if (!s.preset.empty() && !patch.hasPreset(s.preset))
+            continue;
+        auto& r = restored[i];
+        r.preset = s.preset;
+        r.level = s.level;
+        r.target = s.target;
+        r.rate = s.rate;
+        // The state keeps the level, not the channels: they follow it from the
+        // preset's values. A bank fading out has no preset left and stays dark.
+        auto& values = patch.valuesOf(s.preset);
+        for (size_t c = 0; c < r.from.size() && c < values.size(); ++c)
+        {
+            r.from[c] = values[c] * s.level;
+            r.to[c] = values[c] * s.target;
+        }
+        if (s.level != s.target && s.rate > 0.0)
+        {
+            r.mix = 0.0;
+            r.mixRate = s.rate / std::abs(s.target - s.level);
+        }
     }
 
     followClockLocked();
     current = *index;
     banks.swap(restored);
     tempo.store(static_cast<float>(*bpm));
+    output->sendNow();
     return true;
 }
 

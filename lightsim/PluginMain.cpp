@@ -151,11 +151,51 @@ void apiPressFootswitch(int32_t which)
     rig().pressFootswitch(which);
 }
 
+const char* apiGetShowsFileProblem()
+{
+    struct Tag;
+    return keep<Tag>([] { return rig().showsFileTrouble(); });
+}
+
+const char* apiGetOutputStatus()
+{
+    struct Tag;
+    return keep<Tag>([] { return rig().outputStatusText(); });
+}
+
+int32_t apiIsOutputConnected()
+{
+    return guarded<int32_t>(0, [] { return rig().outputStatus().connected ? 1 : 0; });
+}
+
+int32_t apiGetBankChannels(const char* bank, uint32_t* universe, uint16_t* channels,
+                           uint8_t* values, int32_t capacity)
+{
+    return guarded<int32_t>(
+        0, [=] { return rig().bankChannels(text(bank), universe, channels, values, capacity); });
+}
+
 GlimraApi controllerTable = {
-    apiSetHostCallbacks, apiSetTempo,      nullptr,          apiGetNumShows,
-    apiGetCurrentShow,   apiGetShowName,   apiLoadShow,      apiGetNumBanks,
-    apiGetBankName,      apiGetNumPresets, apiGetPresetName, apiSelectPreset,
-    apiGetActivePreset,  apiGetBankLevel,  apiGetTempo,      apiPressFootswitch,
+    apiSetHostCallbacks,
+    apiSetTempo,
+    nullptr,
+    apiGetNumShows,
+    apiGetCurrentShow,
+    apiGetShowName,
+    apiLoadShow,
+    apiGetNumBanks,
+    apiGetBankName,
+    apiGetNumPresets,
+    apiGetPresetName,
+    apiSelectPreset,
+    apiGetActivePreset,
+    apiGetBankLevel,
+    apiGetTempo,
+    apiPressFootswitch,
+    apiGetShowsFileProblem,
+    apiGetOutputStatus,
+    apiIsOutputConnected,
+    apiGetBankChannels,
 };
 
 // ---------------------------------------------------------------------------
@@ -176,7 +216,7 @@ Record& recordOf(GlimraEffect* effect)
 void release(GlimraEffect* effect)
 {
     if (recordOf(effect).prepared.exchange(false))
-        guardedVoid([] { rig().audioStopped(); });
+        guardedVoid([=] { rig().audioStopped(effect); });
 }
 
 void prepare(GlimraEffect* effect, double sampleRate, int32_t)
@@ -210,7 +250,7 @@ void process(GlimraEffect* effect, const float* const* inputs, float* const* out
     // Unprepared records leave the time to the clock.
     auto& record = recordOf(effect);
     if (record.prepared.load())
-        rig().advanceAudio(numSamples / record.sampleRate.load());
+        rig().advanceAudio(effect, numSamples / record.sampleRate.load());
 }
 
 void midiIn(GlimraEffect*, const uint8_t*, int32_t, int32_t)

@@ -1,5 +1,6 @@
 # Shared set-up for scripts/run and scripts/test: Debian packages, configure, build,
-# and a JACK server with the dummy driver where the machine has no sound card.
+# a JACK server with the dummy driver where the machine has no sound card, and the
+# OLA daemon that takes the stand-in lighting controller's DMX to the lights.
 # Sourced, not run.
 
 VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +16,7 @@ VELMORA_PACKAGES=(
   libpng-dev libjpeg-dev zlib1g-dev libsndfile1-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3-mido procps lame
+  ola libola-dev
 )
 
 as_root() {
@@ -67,5 +69,53 @@ stop_jack_dummy() {
     kill "$VELMORA_JACK_PID" 2>/dev/null
     wait "$VELMORA_JACK_PID" 2>/dev/null
     VELMORA_JACK_PID=""
+  fi
+}
+
+VELMORA_OLA_PID=""
+
+# True when an OLA daemon answers on the given RPC port.
+ola_answers() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+# Starts olad unless one already answers on $VELMORA_OLA_PORT (default 9010).
+# olad refuses to run as root: as root it runs as "nobody", with a configuration
+# folder of its own that keeps the universes' patching from run to run.
+start_ola_daemon() {
+  local port="${VELMORA_OLA_PORT:-9010}"
+  if ola_answers "$port"; then
+    return 0
+  fi
+  if ! command -v olad >/dev/null 2>&1; then
+    echo "warning: olad is not installed; no light leaves the computer" >&2
+    return 1
+  fi
+  local log="${TMPDIR:-/tmp}/velmora-olad.log"
+  if [ "$(id -u)" -eq 0 ]; then
+    local dir="/var/tmp/velmora-ola"
+    mkdir -p "$dir" && chown nobody:nogroup "$dir"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      olad -c "$dir" --rpc-port "$port" >"$log" 2>&1 &
+  else
+    olad --rpc-port "$port" >"$log" 2>&1 &
+  fi
+  VELMORA_OLA_PID=$!
+  local i
+  for i in $(seq 50); do
+    ola_answers "$port" && return 0
+    kill -0 "$VELMORA_OLA_PID" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "warning: the OLA daemon did not start; see $log" >&2
+  VELMORA_OLA_PID=""
+  return 1
+}
+
+stop_ola_daemon() {
+  if [ -n "$VELMORA_OLA_PID" ]; then
+    kill "$VELMORA_OLA_PID" 2>/dev/null
+    wait "$VELMORA_OLA_PID" 2>/dev/null
+    VELMORA_OLA_PID=""
   fi
 }

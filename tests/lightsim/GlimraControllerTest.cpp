@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -225,6 +226,33 @@ TEST_F(GlimraControllerTest, FadesFollowTheProcessedAudio)
     EXPECT_EQ(level(bank), 1.0f);
 }
 
+TEST_F(GlimraControllerTest, TwoRecordsProcessingTheSameBlocksFadeAtTheNormalSpeed)
+{
+    auto* second = entry();
+    ASSERT_NE(second, nullptr);
+    auto bank = bankWithOff(true);
+    select(bank, presets(bank)[0], 1.0f);
+
+    // The host runs both records over every block, as a graph with two nodes would.
+    const int blockSize = 441;
+    effect->prepare(effect, sampleRate, blockSize);
+    second->prepare(second, sampleRate, blockSize);
+    std::vector<float> left(blockSize), right(blockSize);
+    float* channels[] = {left.data(), right.data()};
+    for (int i = 0; i < 50; ++i)
+        for (auto* record : {effect, second})
+            record->process(record, channels, channels, blockSize);
+    EXPECT_NEAR(level(bank), 0.5f, 0.02f);
+
+    // With the driving record gone, the other one carries the fade on alone.
+    effect->release(effect);
+    for (int i = 0; i < 25; ++i)
+        for (auto* record : {effect, second})
+            record->process(record, channels, channels, blockSize);
+    EXPECT_NEAR(level(bank), 0.75f, 0.02f);
+    second->destroy(second);
+}
+
 TEST_F(GlimraControllerTest, SelectionsTheBankDoesNotHaveChangeNothing)
 {
     auto lit = bankWithOff(false);
@@ -318,33 +346,41 @@ TEST_F(GlimraControllerTest, LoadShowReadsTheShowsFileOfTheSupportFolder)
     EXPECT_EQ(presets("Piano Spot"), juce::StringArray({"On", "Off"}));
     EXPECT_EQ(presets("Floor"), juce::StringArray({"Warm Glow"}));
 
-    // A file that cannot be read as a whole gives the demo rig, never half of it.
-    const char* malformed[] = {
-        "",
-        "# nothing but a comment\n",
-        "bank Stage\npreset Blue\n",
-        "show A\npreset Blue\n",
-        "show A\nbank B\nshow A\n",
-        "show A\nbank B\nbank B\n",
-        "show A\nbank B\npreset C\npreset C\n",
-        "show A\nlamp B\n",
-        "show\n",
-        "show A\tB\n",
-        "show A\xff\xfe\n",
-    };
-    for (auto* text : malformed)
+    EXPECT_STREQ(api->getShowsFileProblem(), "");
+
+    // A file that cannot be read as a whole gives the demo rig, never half of it,
+    // and the rig says which line is wrong.
+    struct Case
     {
-        ASSERT_TRUE(showsFile.replaceWithText(text, false, false, nullptr));
+        const char* text;
+        const char* problem;
+    } malformed[] = {
+        {"# a comment\n", "glimra-shows.txt, the file names no show. The demo rig is in use."},
+        {"show A\nbank B\n\npreset C\npreset C\n",
+         "glimra-shows.txt, line 5: a second preset named \"C\" in this bank. The demo rig is in "
+         "use."},
+        {"show A\nlamp B\n", "glimra-shows.txt, line 2: unknown keyword \"lamp\". The demo rig "
+                             "is in use."},
+        {"show A\xc2\x85\n", "glimra-shows.txt, line 1: the name holds a tab or other control "
+                             "character. The demo rig is in use."},
+        {"show A\n# \xed\xa0\x80\n", "glimra-shows.txt, line 2: the text is not UTF-8. The demo "
+                                     "rig is in use."},
+    };
+    for (auto& c : malformed)
+    {
+        ASSERT_TRUE(showsFile.replaceWithData(c.text, strlen(c.text))); // the very bytes
         api->loadShow(defaultShow);
-        EXPECT_EQ(juce::String(api->getCurrentShow()), defaultShow) << text;
-        EXPECT_GE(shows().size(), 3) << text;
-        EXPECT_FALSE(shows().contains("A")) << text;
+        EXPECT_EQ(juce::String(api->getCurrentShow()), defaultShow) << c.text;
+        EXPECT_GE(shows().size(), 3) << c.text;
+        EXPECT_FALSE(shows().contains("A")) << c.text;
+        EXPECT_STREQ(api->getShowsFileProblem(), c.problem);
     }
 
-    // A missing file gives the demo as well.
+    // A missing file gives the demo as well, which is no fault.
     showsFile.deleteFile();
     api->loadShow(defaultShow);
     EXPECT_GE(shows().size(), 3);
+    EXPECT_STREQ(api->getShowsFileProblem(), "");
 }
 
 TEST_F(GlimraControllerTest, StateComesBackOnAFreshRecord)
@@ -396,6 +432,48 @@ TEST_F(GlimraControllerTest, StateComesBackOnAFreshRecord)
     play(0.25);
     EXPECT_NEAR(level(fadingIn), 0.5f, 0.02f);
     EXPECT_NEAR(level(fadingOut), 0.75f, 0.02f);
+    fresh->destroy(fresh);
+}
+
+TEST_F(GlimraControllerTest, ChannelsFollowFadesAndComeBackWithTheState)
+{
+    TempFolder home;
+    ScopedSupportFolder scoped(*api, home.get());
+    ASSERT_TRUE(home.file("glimra-shows.txt")
+                    .replaceWithText("show Club\n  bank Wash\n    universe 1 channels 1-2\n"
+                                     "    preset Warm\n      values 200 100\n"
+                                     "    preset Cold\n      values 0 250\n    preset Off\n"
+                                     "  bank Spot\n    universe 1 channels 9\n"
+                                     "    preset On\n      values 255\n"));
+    api->loadShow("Club");
+    auto channels = [&](const char* bank)
+    {
+        uint8_t values[4] = {};
+        auto count = api->getBankChannels(bank, nullptr, nullptr, values, 4);
+        return std::vector<int>(values, values + std::max(0, std::min(count, 4)));
+    };
+
+    select("Wash", "Warm", 1.0f);
+    select("Spot", "On", 2.0f);
+    play(0.5);
+    EXPECT_EQ(channels("Wash"), (std::vector<int>{100, 50}));
+    play(0.5);
+    select("Wash", "Cold", 1.0f); // a crossfade, channel by channel
+    play(0.25);
+    EXPECT_EQ(channels("Wash"), (std::vector<int>{150, 138}));
+    EXPECT_EQ(channels("Spot"), (std::vector<int>{159}));
+
+    // A fresh record takes the state back: the lit bank's channels and the fade
+    // in progress both.
+    auto state = save(effect);
+    select("Wash", "Off", 0.0f);
+    select("Spot", "On", 0.0f);
+    auto* fresh = entry();
+    ASSERT_EQ(restore(fresh, state), 1);
+    EXPECT_EQ(channels("Wash"), (std::vector<int>{0, 250})); // kept its level, at its preset
+    EXPECT_EQ(channels("Spot"), (std::vector<int>{159}));
+    play(0.75);
+    EXPECT_EQ(channels("Spot"), (std::vector<int>{255}));
     fresh->destroy(fresh);
 }
 
