@@ -43,7 +43,18 @@ bool writeKind(const juce::File& file, double seconds)
     if (ext == ".mp3")
     {
         const auto wav = file.withFileExtension(".mp3-source.wav");
-        const bool ok = writeTone(wav, seconds) && encodeMp3(wav, file);
+        bool ok = writeTone(wav, seconds);
+        if (ok && file.getFileName().contains("untagged"))
+        {
+            // Constant bit rate without the frame-count tag: libsndfile can
+            // only guess the length from the size.
+            juce::ChildProcess lame;
+            ok = lame.start(juce::StringArray{"lame", "--quiet", "-t", "-b", "128",
+                                              wav.getFullPathName(), file.getFullPathName()}) &&
+                 lame.waitForProcessToFinish(60000) && lame.getExitCode() == 0;
+        }
+        else if (ok)
+            ok = encodeMp3(wav, file);
         wav.deleteFile();
         return ok;
     }
