@@ -4,12 +4,12 @@
 #include "app/AppGlobals.h"
 #include "app/FormatManager.h"
 #include "app/PluginHostApp.h"
-#include "platform/SndfileAudioFormat.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
 #include "engine/GlimraPluginFormat.h"
 #include "engine/GlimraPluginInstance.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <algorithm>
 #include <cstdio>
