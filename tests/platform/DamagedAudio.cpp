@@ -173,7 +173,8 @@ Decoded decodeAll(const juce::File& file)
     d.frames = reader->lengthInSamples;
     d.channels = (int)reader->numChannels;
     d.rate = reader->sampleRate;
-    juce::AudioBuffer<float> buffer(juce::jmax(1, d.channels), 65536);
+    // In blocks of the size the read-ahead thread asks for.
+    juce::AudioBuffer<float> buffer(juce::jmax(1, d.channels), 2048);
     for (juce::int64 at = 0; at < d.frames; at += buffer.getNumSamples())
     {
         const int n = (int)juce::jmin((juce::int64)buffer.getNumSamples(), d.frames - at);

@@ -80,7 +80,10 @@ TEST(SndfileAudioFormatTest, AFlacMissingFortyBytesAfterItsHeaderDecodesWithoutA
         size_t at;
         bool refused; // a lost first frame leaves the rest playable
     };
-    const Case cases[] = {{"after the stream info", 42, true},
+    // Straight after the 8 bytes of signature and block header the stream
+    // info loses most of itself: the framework's reader crashed on it.
+    const Case cases[] = {{"straight after the header", 8, true},
+                          {"after the stream info", 42, true},
                           {"after all metadata", audioStart, false}};
     for (auto& c : cases)
     {
