@@ -2,7 +2,6 @@
 // track plays through the lighting controller with fades running: file player,
 // controller and device nodes, as the audio thread runs them.
 #include "app/PluginHostApp.h"
-#include "platform/SndfileAudioFormat.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
@@ -10,6 +9,7 @@
 #include "engine/GlimraPluginInstance.h"
 #include "platform/AppGlobals.h"
 #include "platform/FormatManager.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -26,14 +26,32 @@ juce::Result AudioFileCheck::check(const juce::File& file, double& lengthSeconds
         return refuse(whyNot);
     stream.release(); // the reader's now
 
-    const auto frames = reader->lengthInSamples;
+    auto frames = reader->lengthInSamples;
     const int firstBlock = (int)juce::jmin((juce::int64)blockFrames, frames);
     if (reader->decodeFrames(0, firstBlock) != firstBlock)
         return refuse("its start does not decode (the file is damaged)");
-    // Decoding the last block checks that the declared length is really there.
-    const int lastBlock = firstBlock;
-    if (reader->decodeFrames(frames - lastBlock, lastBlock) != lastBlock)
-        return refuse("its end does not decode (the file is damaged or cut short)");
+
+    if (reader->isLengthEstimated())
+    {
+        // A guessed length says nothing about the file; what decodes is its length.
+        juce::int64 decoded = firstBlock;
+        while (decoded < frames)
+        {
+            const int wanted = (int)juce::jmin((juce::int64)blockFrames, frames - decoded);
+            const int got = reader->decodeFrames(decoded, wanted);
+            decoded += got;
+            if (got < wanted)
+                break;
+        }
+        frames = decoded;
+    }
+    else
+    {
+        // Decoding the last block checks that the declared length is really there.
+        const int lastBlock = firstBlock;
+        if (reader->decodeFrames(frames - lastBlock, lastBlock) != lastBlock)
+            return refuse("its end does not decode (the file is damaged or cut short)");
+    }
 
     const double seconds = (double)frames / reader->sampleRate;
     if (!std::isfinite(seconds) || seconds <= 0.0)

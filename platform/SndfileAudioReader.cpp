@@ -209,6 +209,7 @@ std::unique_ptr<SndfileAudioReader> SndfileAudioReader::open(juce::InputStream* 
     reader->lengthInSamples = info.frames;
     reader->bitsPerSample = 32;
     reader->usesFloatingPointData = true;
+    reader->lengthEstimated = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
     reader->scratchFrames = scratchSize;
     reader->scratch.allocate((size_t)scratchSize * (size_t)info.channels, true);
     reader->position = 0;

@@ -36,6 +36,11 @@ public:
     // frames that actually decoded (0 when the seek fails).
     int decodeFrames(juce::int64 start, int numFrames);
 
+    // True when the file's header gives no exact length and libsndfile guessed
+    // it from the size (MP3 without a frame-count tag): the true end may come
+    // a little earlier.
+    bool isLengthEstimated() const { return lengthEstimated; }
+
 private:
     SndfileAudioReader(juce::InputStream* stream, juce::int64 streamStart);
     bool seekTo(juce::int64 frame);
@@ -46,6 +51,7 @@ private:
     sf_private_tag* file = nullptr;
     juce::HeapBlock<float> scratch; // interleaved frames, sized once
     int scratchFrames = 0;
+    bool lengthEstimated = false;
     juce::int64 position = -1; // where the next read starts; -1 when unknown
     // Nothing decodes from here on (the file ends before its header says):
     // reads there are silence at once, not another search of the file.

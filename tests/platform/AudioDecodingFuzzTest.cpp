@@ -128,7 +128,7 @@ FuzzCounts fuzz(const char* fileName, double seconds, int cases, juce::int64 see
             ++counts.accepted;
             EXPECT_TRUE(d.opened);
             EXPECT_GT(measured, 0.0);
-            EXPECT_DOUBLE_EQ(measured, d.frames / d.rate);
+            EXPECT_LE(measured, d.frames / d.rate); // less where an MP3's length was guessed
         }
         else
         {

@@ -43,7 +43,18 @@ bool writeKind(const juce::File& file, double seconds)
     if (ext == ".mp3")
     {
         const auto wav = file.withFileExtension(".mp3-source.wav");
-        const bool ok = writeTone(wav, seconds) && encodeMp3(wav, file);
+        bool ok = writeTone(wav, seconds);
+        if (ok && file.getFileName().contains("untagged"))
+        {
+            // Constant bit rate without the frame-count tag: libsndfile can
+            // only guess the length from the size.
+            juce::ChildProcess lame;
+            ok = lame.start(juce::StringArray{"lame", "--quiet", "-t", "-b", "128",
+                                              wav.getFullPathName(), file.getFullPathName()}) &&
+                 lame.waitForProcessToFinish(60000) && lame.getExitCode() == 0;
+        }
+        else if (ok)
+            ok = encodeMp3(wav, file);
         wav.deleteFile();
         return ok;
     }
@@ -162,7 +173,8 @@ Decoded decodeAll(const juce::File& file)
     d.frames = reader->lengthInSamples;
     d.channels = (int)reader->numChannels;
     d.rate = reader->sampleRate;
-    juce::AudioBuffer<float> buffer(juce::jmax(1, d.channels), 65536);
+    // In blocks of the size the read-ahead thread asks for.
+    juce::AudioBuffer<float> buffer(juce::jmax(1, d.channels), 2048);
     for (juce::int64 at = 0; at < d.frames; at += buffer.getNumSamples())
     {
         const int n = (int)juce::jmin((juce::int64)buffer.getNumSamples(), d.frames - at);

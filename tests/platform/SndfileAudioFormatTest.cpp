@@ -39,9 +39,9 @@ TEST(SndfileAudioFormatTest, EveryKindTheProgramAcceptsOpensWithItsTrueLengthAnd
         double lengthTolerance; // seconds; lossy codecs pad or trim a little
     };
     const Case cases[] = {
-        {"tone.wav", 44100, 0.0},  {"tone.aif", 44100, 0.0},   {"tone.aiff", 44100, 0.0},
-        {"tone.flac", 44100, 0.0}, {"tone.ogg", 44100, 0.001}, {"tone.opus", 48000, 0.03},
-        {"tone.mp3", 44100, 0.06},
+        {"tone.wav", 44100, 0.0},  {"tone.aif", 44100, 0.0},      {"tone.aiff", 44100, 0.0},
+        {"tone.flac", 44100, 0.0}, {"tone.ogg", 44100, 0.001},    {"tone.opus", 48000, 0.03},
+        {"tone.mp3", 44100, 0.06}, {"untagged.mp3", 44100, 0.08},
     };
     for (auto& c : cases)
     {
@@ -56,9 +56,12 @@ TEST(SndfileAudioFormatTest, EveryKindTheProgramAcceptsOpensWithItsTrueLengthAnd
         EXPECT_NEAR(d.peak, 0.3f, 0.03f);
         EXPECT_TRUE(d.finiteAndInRange);
 
+        // The check measures what decodes: the same, or for a guessed MP3
+        // length up to a frame less.
         const auto checked = checkFile(file);
         EXPECT_TRUE(checked.ok) << checked.message;
-        EXPECT_DOUBLE_EQ(checked.seconds, (double)d.frames / d.rate);
+        EXPECT_LE(checked.seconds, (double)d.frames / d.rate);
+        EXPECT_NEAR(checked.seconds, 1.0, c.lengthTolerance + 1e-9);
     }
 }
 
@@ -77,7 +80,10 @@ TEST(SndfileAudioFormatTest, AFlacMissingFortyBytesAfterItsHeaderDecodesWithoutA
         size_t at;
         bool refused; // a lost first frame leaves the rest playable
     };
-    const Case cases[] = {{"after the stream info", 42, true},
+    // Straight after the 8 bytes of signature and block header the stream
+    // info loses most of itself: the framework's reader crashed on it.
+    const Case cases[] = {{"straight after the header", 8, true},
+                          {"after the stream info", 42, true},
                           {"after all metadata", audioStart, false}};
     for (auto& c : cases)
     {
