@@ -129,8 +129,8 @@ DialogField DialogField::textLine(const juce::String& name, const juce::String& 
     return f;
 }
 
-DialogField DialogField::textBlockOf(const juce::String& name, const juce::String& text,
-                                     int width, int height)
+DialogField DialogField::textBlockOf(const juce::String& name, const juce::String& text, int width,
+                                     int height)
 {
     DialogField f;
     f.kind = DialogFieldKind::textBlock;
@@ -448,8 +448,8 @@ bool Dialogs::askForm(const juce::String& title, const juce::String& text, Dialo
     return true;
 }
 
-bool Dialogs::askTextBlock(const juce::String& title, const juce::String& text,
-                           juce::String& value, int width, int height, juce::Component* over)
+bool Dialogs::askTextBlock(const juce::String& title, const juce::String& text, juce::String& value,
+                           int width, int height, juce::Component* over)
 {
     auto r = makeRequest(DialogKind::textBlock, DialogIcon::none, title, text, {"OK", "Cancel"});
     r.initialText = value;

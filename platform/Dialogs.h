@@ -63,8 +63,7 @@ struct DialogMenuItem
 class DialogMenu
 {
 public:
-    DialogMenu& addItem(int id, const juce::String& text, bool enabled = true,
-                        bool ticked = false);
+    DialogMenu& addItem(int id, const juce::String& text, bool enabled = true, bool ticked = false);
     DialogMenu& addSeparator();
     DialogMenu& addSectionHeader(const juce::String& text);
     DialogMenu& addSubMenu(const juce::String& text, const DialogMenu& subMenu,
@@ -103,9 +102,9 @@ struct DialogField
     bool besidePrevious = false; // choices: in one row with the choice before
 
     DialogMenu menu;
-    int choice = 0;             // id of the chosen item; 0 for none
-    juce::String noChoiceText;  // shown when the choice is none of the items
-    juce::String actionText;    // an extra last item that runs onAction instead of choosing
+    int choice = 0;            // id of the chosen item; 0 for none
+    juce::String noChoiceText; // shown when the choice is none of the items
+    juce::String actionText;   // an extra last item that runs onAction instead of choosing
     std::function<void(DialogField&)> onAction; // may change the menu; the choice stays
 
     static constexpr int actionItemId = 0x7fffffff;
@@ -143,12 +142,12 @@ struct DialogRequest
     DialogIcon icon = DialogIcon::none;
     juce::String title;
     juce::String text;
-    juce::StringArray buttons; // button texts, in the order shown
-    juce::String initialText;  // textInput
-    juce::File initialFile;    // file choosers: start folder or proposed file
-    juce::String filePatterns; // file choosers, e.g. "*.wav;*.aif"
-    DialogForm form;           // form, textBlock (its one field)
-    DialogMenu menu;           // menu
+    juce::StringArray buttons;         // button texts, in the order shown
+    juce::String initialText;          // textInput
+    juce::File initialFile;            // file choosers: start folder or proposed file
+    juce::String filePatterns;         // file choosers, e.g. "*.wav;*.aif"
+    DialogForm form;                   // form, textBlock (its one field)
+    DialogMenu menu;                   // menu
     juce::Component* anchor = nullptr; // form: centred over it; menu: shown under it
 };
 
@@ -162,9 +161,15 @@ struct DialogFieldEntry
 
 struct DialogAnswer
 {
-    int button = 0;    // index into the request's buttons; -1 for a cancelled chooser
-    juce::String text; // textInput, textBlock; menu: the item to pick, by text (tests)
-    juce::File file;   // file choosers
+    DialogAnswer() = default;
+    DialogAnswer(int buttonIndex, juce::String answerText = {}, juce::File answerFile = {})
+        : button(buttonIndex), text(std::move(answerText)), file(std::move(answerFile))
+    {
+    }
+
+    int button = 0;                // index into the request's buttons; -1 for a cancelled chooser
+    juce::String text;             // textInput, textBlock; menu: the item to pick, by text (tests)
+    juce::File file;               // file choosers
     juce::Array<juce::File> files; // openFiles
     int itemId = 0;                // menu: the chosen item, 0 for none
     DialogForm form;               // form: every field as the user left it

@@ -64,7 +64,7 @@ public:
     juce::TextEditor* getEditor(const juce::String& nameOrLabel) const;
 
 private:
-    DialogForm form;                  // the choices live here while the window is open
+    DialogForm form;                        // the choices live here while the window is open
     std::vector<juce::TextEditor*> editors; // per field: its editor, or null for choices
     juce::OwnedArray<juce::Component> parts;
     int numButtons = 0;

@@ -34,8 +34,8 @@ inline DialogMenu chunkMenu(const std::vector<std::pair<int, juce::String>>& chu
 inline DialogField chunkField(const juce::String& name, const juce::String& label, int chosen,
                               int width)
 {
-    auto f = DialogField::choiceOf(name, label, chunkMenu({{1, "Intro hits"}, {2, "Outro"}}, chosen),
-                                   chosen, width);
+    auto f = DialogField::choiceOf(
+        name, label, chunkMenu({{1, "Intro hits"}, {2, "Outro"}}, chosen), chosen, width);
     f.besidePrevious = true;
     f.noChoiceText = "Off";
     f.actionText = "Edit MIDI chunks...";

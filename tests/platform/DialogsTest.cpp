@@ -137,9 +137,8 @@ TEST(DialogsTest, APopUpMenuIsRecordedAndAnsweredByItemText)
         int id;
         int mistakes;
     };
-    const Case cases[] = {{"Rename", 1, 0},  {"Blue", 21, 0},    {"", 0, 0},
-                          {"Delete", 0, 1},  {"Colours", 0, 1},  {"Library", 0, 1},
-                          {"Export", 0, 1}};
+    const Case cases[] = {{"Rename", 1, 0},  {"Blue", 21, 0},   {"", 0, 0},      {"Delete", 0, 1},
+                          {"Colours", 0, 1}, {"Library", 0, 1}, {"Export", 0, 1}};
     juce::Component button;
     for (auto& c : cases)
     {

@@ -62,8 +62,7 @@ protected:
             if (!c->isVisible() || c->getWidth() == 0)
                 continue;
             EXPECT_TRUE(area.contains(c->getBounds()))
-                << c->getName() << " at " << c->getBounds().toString() << " in "
-                << area.toString();
+                << c->getName() << " at " << c->getBounds().toString() << " in " << area.toString();
             // The accessible copy of the message spans the whole window on purpose.
             if (dynamic_cast<juce::Label*>(c) == nullptr)
                 parts.push_back(c->getBounds());
@@ -80,8 +79,8 @@ protected:
 
 TEST_F(NativeFormTest, TheMemoFormShowsItsFieldsInOrderAndHandsBackWhatWasEntered)
 {
-    auto request = recordForm({}, "Edit the memo:",
-                              memoForm("Verse 1", "First line\nSecond line", 0, 2, chunkOff));
+    auto request = recordForm(
+        {}, "Edit the memo:", memoForm("Verse 1", "First line\nSecond line", 0, 2, chunkOff));
     int chunkEditorOpened = 0;
     request.form.find("endChunk")->onAction = [&](DialogField& f)
     {
@@ -167,11 +166,11 @@ TEST_F(NativeFormTest, NameDialogsAndTextBlocksFitTheirWindows)
     };
     const Case cases[] = {
         {"new-show", recordForm("Enter the new show name:", {}, newShowForm({}, {}))},
-        {"copy-show",
-         recordForm("Enter details of the new copied show:", {},
-                    newShowForm("Rock set (copy)", "Summer tour 2026"))},
+        {"copy-show", recordForm("Enter details of the new copied show:", {},
+                                 newShowForm("Rock set (copy)", "Summer tour 2026"))},
         {"lightshow-name", recordForm("Enter the name of the lightshow copy:", {}, lightshowName)},
-        {"creating-memo", recordForm({}, "Creating new memo:", memoForm({}, {}, 0, chunkOff, chunkOff))},
+        {"creating-memo",
+         recordForm({}, "Creating new memo:", memoForm({}, {}, 0, chunkOff, chunkOff))},
         {"import-lyrics",
          recordTextBlock({}, "Import lyrics:",
                          "This is a quick way to import lyrics for an entire song in one "
@@ -209,8 +208,7 @@ TEST_F(NativeFormTest, NameDialogsAndTextBlocksFitTheirWindows)
         for (size_t i = 0; i < values.fields.size(); ++i)
             EXPECT_EQ(values.fields[i].text, c.request.form.fields[i].text);
 
-        std::cout << "snapshot: " << saveSnapshot(window, c.picture).getFullPathName()
-                  << std::endl;
+        std::cout << "snapshot: " << saveSnapshot(window, c.picture).getFullPathName() << std::endl;
     }
 }
 
@@ -242,6 +240,34 @@ TEST_F(NativeFormTest, APopUpMenuHasTheRequestsEntries)
     }
     EXPECT_EQ(seen, juce::StringArray({"[Library]", "1 Rename", "2 (Delete)", "-", "Colours >",
                                        "20 Red", "21 * Blue"}));
+}
+
+TEST_F(NativeFormTest, APopUpMenuOpensUnderItsComponentInTheProgramsLook)
+{
+    juce::Component anchor;
+    anchor.setBounds(100, 100, 160, 28);
+    anchor.addToDesktop(0);
+    anchor.setVisible(true);
+
+    auto menu = chunkMenu({{1, "Intro hits"}, {2, "Outro"}}, 2);
+    DialogField f;
+    f.menu = menu;
+    f.actionText = "Edit MIDI chunks...";
+    makePopupMenu(f.shownMenu())
+        .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor));
+
+    juce::Component* window = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent(i)->getName() == "menu")
+            window = desktop.getComponent(i);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->getScreenY(), anchor.getScreenBounds().getBottom() - 1);
+    EXPECT_GE(window->getHeight(), 6 * 17); // header, five items and a separator
+    std::cout << "snapshot: " << saveSnapshot(*window, "chunk-menu").getFullPathName() << std::endl;
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 }
 
 namespace
