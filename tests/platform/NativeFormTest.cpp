@@ -346,3 +346,70 @@ TEST_F(NativeFormTest, TheFormRunsModallyAndOnlyOkHandsBackTheValues)
     EXPECT_EQ(form.getText("Name"), "Jazz night");
     EXPECT_EQ(form.getText("Folder"), "Summer");
 }
+
+namespace
+{
+// Opens the first choice's menu inside the modal form, moves down it by a number of
+// items and takes that one (none: dismisses the menu), then presses OK.
+class ChoiceUser : public juce::Timer
+{
+public:
+    explicit ChoiceUser(int itemsDown) : steps(itemsDown) { startTimer(50); }
+
+    void timerCallback() override
+    {
+        if (++ticks > 100) // five seconds: give up
+        {
+            stopTimer();
+            return;
+        }
+        if (form == nullptr)
+        {
+            form = dynamic_cast<NativeForm*>(
+                juce::ModalComponentManager::getInstance()->getModalComponent(0));
+            if (form != nullptr)
+                form->getChoiceRows().at(0)->getButton(0)->triggerClick();
+            return;
+        }
+        if (!menuSeen)
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent(i); c->getName() == "menu" && c->isVisible())
+                {
+                    menuSeen = true;
+                    for (int n = 0; n < steps; ++n)
+                        c->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+                    if (steps > 0)
+                        c->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+                    else
+                        juce::PopupMenu::dismissAllActiveMenus();
+                }
+            return;
+        }
+        stopTimer();
+        form->triggerButtonClick("OK");
+    }
+
+    NativeForm* form = nullptr;
+    int steps;
+    bool menuSeen = false;
+    int ticks = 0;
+};
+} // namespace
+
+TEST_F(NativeFormTest, AChoiceMenuOpensInsideTheModalFormAndOnlyAPickChangesTheChoice)
+{
+    AttendedScope attended;
+    // Down from the top: "Off", then (past the separator) "1" to "5".
+    for (auto [itemsDown, expected] : {std::pair{0, 4}, std::pair{6, 6}})
+    {
+        SCOPED_TRACE(itemsDown);
+        auto form = memoForm("Verse 1", {}, 3, chunkOff, chunkOff);
+        ChoiceUser user(itemsDown);
+        EXPECT_TRUE(Dialogs::askForm({}, "Edit the memo:", form));
+        EXPECT_TRUE(user.menuSeen);
+        EXPECT_EQ(form.getChoice("countIn"), expected);
+        EXPECT_EQ(form.getText("Name"), "Verse 1");
+    }
+}
