@@ -218,9 +218,16 @@ juce::StringArray applyEntries(DialogForm& form, const std::vector<DialogFieldEn
             mistakes.add("No field \"" + e.field + "\"");
             continue;
         }
-        if (f->kind != DialogFieldKind::choice)
+        // As pasted into the real editors: a one-line field turns line breaks into
+        // spaces, a text block keeps plain new lines.
+        if (f->kind == DialogFieldKind::text)
         {
-            f->text = e.value;
+            f->text = e.value.replaceCharacters("\r\n", "  ");
+            continue;
+        }
+        if (f->kind == DialogFieldKind::textBlock)
+        {
+            f->text = e.value.replace("\r\n", "\n");
             continue;
         }
         if (f->actionText.isNotEmpty() && e.value == f->actionText)

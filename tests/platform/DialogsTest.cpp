@@ -14,8 +14,8 @@ TEST(DialogsTest, AFormIsRecordedFieldByFieldAndAnsweredByLabelOrName)
 {
     ScopedDialogs dialogs;
     auto form = memoForm("Verse 1", "First line", 0, chunkOff, chunkOff);
-    dialogs.recorder.pushForm({{"Name", "Chorus"},
-                               {"Memo", "Line one\nLine two"},
+    dialogs.recorder.pushForm({{"Name", "Cho\nrus"},
+                               {"Memo", "Line one\r\nLine two"},
                                {"Count-In (beats)", "3"},
                                {"endChunk", "Intro hits"}});
 
@@ -45,7 +45,8 @@ TEST(DialogsTest, AFormIsRecordedFieldByFieldAndAnsweredByLabelOrName)
     EXPECT_EQ(r.form.find("endChunk")->choiceText(), "Off");
 
     // What the caller reads back.
-    EXPECT_EQ(form.getText("Name"), "Chorus");
+    // As the real editors would take a paste.
+    EXPECT_EQ(form.getText("Name"), "Cho rus");
     EXPECT_EQ(form.getText("Memo"), "Line one\nLine two");
     EXPECT_EQ(form.getChoice("countIn"), 4);
     EXPECT_EQ(form.find("countIn")->choiceText(), "3");
