@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -158,6 +159,19 @@ TEST(DialogsTest, APopUpMenuIsRecordedAndAnsweredByItemText)
     ScopedDialogs dialogs; // nothing scripted: the menu is dismissed
     EXPECT_EQ(Dialogs::chooseFromMenu(menu), 0);
     EXPECT_EQ(dialogs.requests()[0].anchor, nullptr);
+}
+
+TEST(DialogsTest, AScriptedAnswerThatFitsNothingOnScreenFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScopedDialogs dialogs;
+            DialogMenu menu;
+            menu.addItem(1, "Rename");
+            dialogs.recorder.pushMenuItem("Export");
+            EXPECT_EQ(Dialogs::chooseFromMenu(menu), 0);
+        },
+        "No item \"Export\" to choose in the menu");
 }
 
 namespace
