@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/NativeForm.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,16 +31,31 @@ bool isUnattended()
     return juce::Desktop::getInstance().getDisplays().displays.isEmpty();
 }
 
-// Without a user the cautious answer is taken: the last button (Cancel, No), and no file.
+// Without a user the cautious answer is taken: the last button (Cancel, No), no
+// file, and nothing from a menu.
 DialogAnswer answerUnattended(const DialogRequest& r)
 {
-    std::cerr << "[dialog] " << r.title << ": " << r.text.replace("\n", " ") << std::endl;
     DialogAnswer a;
+    if (r.kind == DialogKind::menu)
+    {
+        std::cerr << "[menu] nothing chosen from: "
+                  << r.menu.describe().joinIntoString(" | ").replace("\n", " ") << std::endl;
+        return a;
+    }
+    std::cerr << "[dialog] " << r.title << ": " << r.text.replace("\n", " ") << std::endl;
     a.button = r.kind == DialogKind::openFile || r.kind == DialogKind::saveFile ||
-                       r.kind == DialogKind::chooseFolder
+                       r.kind == DialogKind::chooseFolder || r.kind == DialogKind::openFiles
                    ? -1
                    : juce::jmax(0, r.buttons.size() - 1);
     return a;
+}
+
+int showMenu(const DialogRequest& r)
+{
+    auto options = juce::PopupMenu::Options();
+    if (r.anchor != nullptr)
+        options = options.withTargetComponent(r.anchor);
+    return makePopupMenu(r.menu).showMenu(options);
 }
 
 int runButtons(const DialogRequest& r, bool withText, juce::String* text)
@@ -89,6 +105,27 @@ DialogAnswer showNativeDialog(const DialogRequest& r)
         break;
     case DialogKind::notice:
         break;
+    case DialogKind::form:
+    case DialogKind::textBlock:
+    {
+        NativeForm form(r);
+        a.button = form.run(a.form);
+        if (r.kind == DialogKind::textBlock && !a.form.fields.empty())
+            a.text = a.form.fields.front().text;
+        break;
+    }
+    case DialogKind::menu:
+        a.itemId = showMenu(r);
+        break;
+    case DialogKind::openFiles:
+    {
+        juce::FileChooser chooser(r.title, r.initialFile, r.filePatterns);
+        bool chosen = chooser.browseForMultipleFilesToOpen();
+        a.button = chosen ? 0 : -1;
+        if (chosen)
+            a.files = chooser.getResults();
+        break;
+    }
     case DialogKind::openFile:
     case DialogKind::saveFile:
     case DialogKind::chooseFolder:

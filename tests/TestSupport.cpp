@@ -36,6 +36,10 @@ ScopedDialogs::ScopedDialogs()
 ScopedDialogs::~ScopedDialogs()
 {
     Dialogs::setResponder(&failingResponder);
+    // A scripted answer that fitted nothing on screen is a fault of the test or
+    // of the dialog: a renamed field, a missing menu item.
+    for (auto& m : recorder.mistakes)
+        ADD_FAILURE() << "Dialog answer did not fit: " << m;
 }
 
 juce::StringArray ScopedDialogs::titles() const
