@@ -147,8 +147,7 @@ TEST_F(ScreenshotTest, TheWindowWithAMenuOpenAnAlertAndTheWidgetsInTwoSchemes)
             int w = 0, h = 0;
             lf.getIdealPopupMenuItemSize(item.text, item.isSeparator, -1, w, h);
             juce::Rectangle<int> area(0, y, width, h);
-            lf.drawPopupMenuItem(g, area, item.isSeparator, item.isEnabled,
-                                 false, item.isTicked,
+            lf.drawPopupMenuItem(g, area, item.isSeparator, item.isEnabled, false, item.isTicked,
                                  false, item.text, item.shortcutKeyDescription, nullptr, nullptr);
             y += h;
         }
