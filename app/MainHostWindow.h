@@ -14,7 +14,7 @@
 class GraphDocumentComponent;
 class VertPanel;
 
-// The window's commands.
+// The ids of the window's commands; everything else about them is in its command table.
 namespace CommandIDs
 {
 enum
@@ -41,9 +41,7 @@ enum
     lyricsImport = 0x30014,
     undo = 0x30015,
     redo = 0x30016,
-    deleteSongFromShow = 0x3001a,
-    first = open,
-    last = deleteSongFromShow
+    deleteSongFromShow = 0x3001a
 };
 }
 

@@ -473,6 +473,14 @@ void GlimraLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int width, int 
     g.fillRect(0, height - 1, width, 1);
 }
 
+void GlimraLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
+{
+    // Plain, like the panels: the framework's stripes make the items harder to read.
+    g.fillAll(col(darkerColour));
+    g.setColour(col(lightestColour).withAlpha(0.5f));
+    g.drawRect(0, 0, width, height);
+}
+
 void GlimraLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex,
                                         const juce::String& itemText, bool isMouseOverItem,
                                         bool isMenuOpen, bool, juce::MenuBarComponent& menuBar)

@@ -32,6 +32,7 @@ public:
     // The menu bar in the scheme's colours (pop-up menus take theirs from the colour ids).
     void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent&) override;
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
     void drawMenuBarItem(juce::Graphics&, int width, int height, int itemIndex,
                          const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen,
                          bool isMouseOverBar, juce::MenuBarComponent&) override;

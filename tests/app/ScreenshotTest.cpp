@@ -111,6 +111,8 @@ TEST_F(ScreenshotTest, TheWindowWithAMenuOpenAnAlertAndTheWidgetsInTwoSchemes)
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
+    commands.registerAllCommandsForTarget(window.get()); // as the application object does
+    commands.setFirstCommandTarget(window.get());
     auto* loop = juce::MessageManager::getInstance();
     for (auto size : {juce::Point<int>(900, 700), juce::Point<int>(1280, 800)})
     {
@@ -118,26 +120,56 @@ TEST_F(ScreenshotTest, TheWindowWithAMenuOpenAnAlertAndTheWidgetsInTwoSchemes)
         window->setSize(size.x, size.y);
         auto* menuBar = dynamic_cast<juce::MenuBarComponent*>(window->getMenuBarComponent());
         ASSERT_NE(menuBar, nullptr);
-        menuBar->showMenu(0);
-        loop->runDispatchLoopUntil(300);
-        auto picture = snap(*window);
-        // The open menu is a window of its own: paint it where it shows.
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent(i);
-                c != window.get() && c->isVisible() &&
-                c->getScreenBounds().intersects(window->getScreenBounds()) &&
-                c != (juce::Component*)pluginWindow)
-            {
-                juce::Graphics g(picture);
-                g.drawImageAt(snap(*c), c->getScreenX() - window->getScreenX(),
-                              c->getScreenY() - window->getScreenY());
-                break;
-            }
-        juce::PopupMenu::dismissAllActiveMenus();
+        menuBar->showMenu(0); // marks "File" as open in the bar
         loop->runDispatchLoopUntil(100);
+        auto picture = snap(*window);
+        // The open menu drawn by the look and feel below its title, item by item,
+        // the way the pop-up window draws it.
+        juce::Graphics g(picture);
+        auto& lf = window->getLookAndFeel();
+        auto menu = window->getMenuForIndex(0, "File");
+        const int width = 300;
+        int height = 8;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSize(it.getItem().text, it.getItem().isSeparator, -1, w, h);
+            height += h;
+        }
+        const auto origin = menuBar->getBounds().getBottomLeft() + juce::Point<int>(0, 20);
+        g.setOrigin(origin);
+        g.reduceClipRegion(0, 0, width, height);
+        lf.drawPopupMenuBackground(g, width, height);
+        int y = 4;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            auto& item = it.getItem();
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSize(item.text, item.isSeparator, -1, w, h);
+            juce::Rectangle<int> area(0, y, width, h);
+            lf.drawPopupMenuItem(g, area, item.isSeparator, item.isEnabled, false, item.isTicked,
+                                 false, item.text, item.shortcutKeyDescription, nullptr, nullptr);
+            y += h;
+        }
+        // One item under the mouse, to see the highlight.
+        {
+            juce::PopupMenu::MenuItemIterator it(menu);
+            int yy = 4;
+            while (it.next())
+            {
+                auto& item = it.getItem();
+                int w = 0, h = 0;
+                lf.getIdealPopupMenuItemSize(item.text, item.isSeparator, -1, w, h);
+                if (item.text == "Backup database...")
+                    lf.drawPopupMenuItem(g, {0, yy, width, h}, false, true, true, false, false,
+                                         item.text, item.shortcutKeyDescription, nullptr, nullptr);
+                yy += h;
+            }
+        }
         save(picture, "window-menu-" + tag);
     }
+
+    commands.setFirstCommandTarget(nullptr);
 
     for (auto icon : {juce::MessageBoxIconType::WarningIcon, juce::MessageBoxIconType::InfoIcon,
                       juce::MessageBoxIconType::QuestionIcon})
