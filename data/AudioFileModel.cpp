@@ -204,9 +204,10 @@ double AudioFileModel::calcLengthSecs()
     if (!std::isfinite(length))
         return 0.0;
     // Measuring is not an edit: nothing of it goes on the undo stack.
-    if (sqlFormat("%f", getFloatField("LengthSecs")) != sqlFormat("%f", length) &&
-        VmDatabase::getInstance()->execUntracked(sqlFormat(
-            "UPDATE AudioFiles SET LengthSecs=%f WHERE AudioFileID=%d", length, recordId)))
+    if (sqlNumber(getFloatField("LengthSecs"), 6) != sqlNumber(length, 6) &&
+        VmDatabase::getInstance()->execUntracked(
+            sqlFormat("UPDATE AudioFiles SET LengthSecs=%s WHERE AudioFileID=%d",
+                      sqlNumber(length, 6).toRawUTF8(), recordId)))
         notifyChange(dbRecordChanged);
     return length;
 }

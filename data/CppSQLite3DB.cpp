@@ -1,6 +1,7 @@
 #include "data/CppSQLite3DB.h"
 
 #include "data/CppSQLite3Exception.h"
+#include "data/SqlFormat.h"
 
 #include <sqlite3.h>
 
@@ -99,7 +100,7 @@ int CppSQLite3DB::execScalar(const char* sql)
 bool CppSQLite3DB::tableExists(const char* table)
 {
     auto sql = juce::String("select count(*) from sqlite_master where type='table' and name='") +
-               juce::String::fromUTF8(table).replace("'", "''") + "'";
+               sqlQuote(juce::String::fromUTF8(table)) + "'";
     return execScalar(sql.toRawUTF8()) > 0;
 }
 

@@ -149,6 +149,22 @@ DbFileCheck DbFileInspector::inspectReadOnly(const juce::File& file)
                     check.result = DbFileResult::notADatabase;
                     return check;
                 }
+            // And the columns that version added.
+            juce::StringArray columns;
+            if (check.version >= 2)
+                columns.addArray({"ShowMemos.StartMidiEventID", "ShowMemos.EndMidiEventID"});
+            if (check.version >= 3)
+                columns.addArray({"LightShows.TrimStart", "LightShows.TrimEnd"});
+            for (auto& c : columns)
+                if (conn.execScalar(("SELECT COUNT(*) FROM pragma_table_info('" +
+                                     c.upToFirstOccurrenceOf(".", false, false) +
+                                     "') WHERE name='" +
+                                     c.fromFirstOccurrenceOf(".", false, false) + "'")
+                                        .toRawUTF8()) == 0)
+                {
+                    check.result = DbFileResult::notADatabase;
+                    return check;
+                }
         }
         check.result = DbFileResult::opened;
     }

@@ -57,13 +57,12 @@ void DbModel::setFloatField(const juce::String& field, double value, DbChangeTyp
         auto q = VmDatabase::getInstance()->execQuery(selectFieldSql(field));
         bool missing = q.eof();
         if (missing ? value == 0.0
-                    : !q.fieldIsNull(0) &&
-                          sqlFormat("%f", q.getFloatField(0)) == sqlFormat("%f", value))
+                    : !q.fieldIsNull(0) && sqlNumber(q.getFloatField(0), 6) == sqlNumber(value, 6))
             return;
     }
-    VmDatabase::getInstance()->execQuery(sqlFormat("UPDATE %s SET %s=%f WHERE %s=%d",
-                                                   tableName.toRawUTF8(), field.toRawUTF8(), value,
-                                                   idColumn.toRawUTF8(), recordId));
+    VmDatabase::getInstance()->execQuery(
+        sqlFormat("UPDATE %s SET %s=%s WHERE %s=%d", tableName.toRawUTF8(), field.toRawUTF8(),
+                  sqlNumber(value, 6).toRawUTF8(), idColumn.toRawUTF8(), recordId));
     notifyChange(type);
 }
 

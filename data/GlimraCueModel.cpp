@@ -15,9 +15,11 @@ void GlimraCueModel::createCue(int lightShowId, double time, double duration, do
     cleanStringForDb(p);
     recordId = db->insertRow(
         sqlFormat("INSERT INTO GlimraCues(LightShowID, CueTime, CueDuration, "
-                  "FadeInTime, FadeOutTime, BankName, PresetName) VALUES(%d, %f, %f, "
-                  "%f, %f, '%s', '%s')",
-                  lightShowId, time, duration, fadeIn, fadeOut, b.toRawUTF8(), p.toRawUTF8()));
+                  "FadeInTime, FadeOutTime, BankName, PresetName) VALUES(%d, %s, %s, "
+                  "%s, %s, '%s', '%s')",
+                  lightShowId, sqlNumber(time, 6).toRawUTF8(), sqlNumber(duration, 6).toRawUTF8(),
+                  sqlNumber(fadeIn, 6).toRawUTF8(), sqlNumber(fadeOut, 6).toRawUTF8(),
+                  b.toRawUTF8(), p.toRawUTF8()));
     if (recordId > 0)
         db->updateObs("GlimraCues", recordId, dbRecordChanged);
 }

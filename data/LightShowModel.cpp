@@ -16,9 +16,9 @@ void LightShowModel::createLightShow(int audioFileId, const juce::String& name,
     cleanStringForDb(show);
     cleanStringForDb(text);
     recordId = db->insertRow(sqlFormat("INSERT INTO LightShows(AudioFileID, Name, GlimraShowName, "
-                                       "Note, Tempo) VALUES(%d,'%s','%s','%s',%f)",
+                                       "Note, Tempo) VALUES(%d,'%s','%s','%s',%s)",
                                        audioFileId, n.toRawUTF8(), show.toRawUTF8(),
-                                       text.toRawUTF8(), tempo));
+                                       text.toRawUTF8(), sqlNumber(tempo, 6).toRawUTF8()));
     if (recordId > 0)
         db->updateObs("LightShows", recordId, dbRecordChanged);
 }
@@ -138,8 +138,10 @@ void LightShowModel::addCue(const juce::String& bank, const juce::String& preset
     cleanStringForDb(p);
     db->insertRow(
         sqlFormat("INSERT INTO GlimraCues(LightShowID,BankName,PresetName,CueTime,CueDuration,"
-                  "FadeInTime,FadeOutTime) VALUES(%d,'%s','%s', %f, %f, %f, %f)",
-                  recordId, b.toRawUTF8(), p.toRawUTF8(), time, duration, fadeIn, fadeOut));
+                  "FadeInTime,FadeOutTime) VALUES(%d,'%s','%s', %s, %s, %s, %s)",
+                  recordId, b.toRawUTF8(), p.toRawUTF8(), sqlNumber(time, 6).toRawUTF8(),
+                  sqlNumber(duration, 6).toRawUTF8(), sqlNumber(fadeIn, 6).toRawUTF8(),
+                  sqlNumber(fadeOut, 6).toRawUTF8()));
 }
 
 void LightShowModel::addMemo(const juce::String& shortName, const juce::String& memo, double time,
@@ -154,8 +156,9 @@ void LightShowModel::addMemo(const juce::String& shortName, const juce::String& 
     cleanStringForDb(text);
     ShowMemoModel created(db->insertRow(
         sqlFormat("INSERT INTO ShowMemos(LightShowID,ShortName,Memo,MemoTime,"
-                  "MemoLength,CountIn) VALUES(%d,'%s','%s',%f,%f,%d)",
-                  recordId, name.toRawUTF8(), text.toRawUTF8(), time, length, countIn)));
+                  "MemoLength,CountIn) VALUES(%d,'%s','%s',%s,%s,%d)",
+                  recordId, name.toRawUTF8(), text.toRawUTF8(), sqlNumber(time, 6).toRawUTF8(),
+                  sqlNumber(length, 6).toRawUTF8(), countIn)));
     if (created.getRecordId() > 0)
     {
         created.setChunk("StartMidiEventID", startChunkId);

@@ -131,9 +131,9 @@ void MidiEventModel::addMidiMessage(double time, const juce::String& deviceName,
     if (!db->checkFinite({time}))
         return;
     db->insertRow(sqlFormat("INSERT INTO MidiMessages(MidiEventID,Time,OutDevice,Channel,Message,"
-                            "Data1,Data2) VALUES(%d,%f,'%s',%d,%d,%d,%d)",
-                            recordId, time, cleaned(deviceName).toRawUTF8(), channel, message,
-                            data1, data2));
+                            "Data1,Data2) VALUES(%d,%s,'%s',%d,%d,%d,%d)",
+                            recordId, sqlNumber(time, 6).toRawUTF8(),
+                            cleaned(deviceName).toRawUTF8(), channel, message, data1, data2));
 }
 
 void MidiEventModel::deleteAllMidiMessages()

@@ -74,7 +74,9 @@ bool allFinite(std::initializer_list<double> values)
     return true;
 }
 
-juce::String sqlNumber(double value)
+juce::String sqlNumber(double value, int decimals)
 {
-    return std::isfinite(value) ? sqlFormat("%.9g", value) : juce::String("NULL");
+    if (!std::isfinite(value))
+        return "NULL";
+    return decimals < 0 ? sqlFormat("%.9g", value) : sqlFormat("%.*f", decimals, value);
 }

@@ -28,6 +28,7 @@ void cleanupPathString(juce::String& text);
 // True when every value can be written into SQL text ("inf" and "nan" cannot).
 bool allFinite(std::initializer_list<double> values);
 
-// A number as SQL text with nine significant digits. A value that is not finite
-// has no such text and comes out as NULL; callers refuse it before that.
-juce::String sqlNumber(double value);
+// A number as SQL text: with nine significant digits, or with the given number of
+// decimals ("%.6f" for 6). A value that is not finite has no such text and comes
+// out as NULL; callers refuse it before that (VmDatabase::checkFinite).
+juce::String sqlNumber(double value, int decimals = -1);

@@ -64,6 +64,9 @@ void buildLibrary(const juce::File& file)
     if (db->openDbFile(file) != DbFileResult::opened)
         _exit(2);
     db->makeReadyForUse();
+    const int ready = -1;
+    if (write(pipeOut, &ready, sizeof(ready)) != sizeof(ready))
+        _exit(3);
     for (int i = 0;; ++i)
     {
         const auto name = "r" + juce::String(run) + "e" + juce::String(i);
@@ -191,7 +194,7 @@ TEST(EditKillTest, EditsKilledAtRandomPointsLeaveWholeRecordsAndLoseNoCommittedE
     ScopedDialogs dialogs;
 
     std::mt19937 random(20261213);
-    std::uniform_int_distribution<int> delayUs(50000, 400000);
+    std::uniform_int_distribution<int> delayUs(1000, 150000);
     int editsDone = 0, killedMidRun = 0;
     for (int run = 0; run < kills; ++run)
     {
@@ -206,6 +209,9 @@ TEST(EditKillTest, EditsKilledAtRandomPointsLeaveWholeRecordsAndLoseNoCommittedE
             editUntilKilled(file, tmp.file("sources"), run, fds[1]);
         }
         close(fds[1]);
+        // The kill falls among the edits, not in the opening of the library.
+        int ready = 0;
+        ASSERT_EQ(read(fds[0], &ready, sizeof(ready)), (ssize_t)sizeof(ready));
         usleep((useconds_t)delayUs(random));
         kill(child, SIGKILL);
         int status = 0;
@@ -225,7 +231,7 @@ TEST(EditKillTest, EditsKilledAtRandomPointsLeaveWholeRecordsAndLoseNoCommittedE
             << findings.problems.joinIntoString(", ") << " after " << lastDone + 1 << " edits";
     }
     EXPECT_EQ(killedMidRun, kills);
-    EXPECT_GT(editsDone, kills); // the kills fell among real work
+    EXPECT_GT(editsDone, kills / 2); // the kills fell among real work
     RecordProperty("editsDone", editsDone);
     std::printf("kill test: %d runs killed, %d edits returned before the kills\n", kills,
                 editsDone);

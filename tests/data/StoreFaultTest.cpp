@@ -242,3 +242,36 @@ TEST_F(StoreFaultTest, MeasuringATrackLeavesUndoAndRedoAlone)
     EXPECT_TRUE(db->redo());
     EXPECT_EQ(SetModel(1).getStringField("Name"), "Saturday");
 }
+
+TEST_F(StoreFaultTest, ACopyInsideAnOuterGroupIsPartOfItsOneUndoStep)
+{
+    const auto before = data();
+    db->startTransaction("Prepare Gig");
+    SetModel copy;
+    copy.cloneSet(1, "Copy", "Gigs");
+    ShowMemoModel().createMemo(1, 3.0, "Chorus", "la", 0, 1, 1, 4.0);
+    EXPECT_EQ(db->endTransaction(), 0);
+    ASSERT_GT(copy.getRecordId(), 0);
+    EXPECT_EQ(copy.getSetElements().size(), 1u);
+
+    const auto after = data();
+    EXPECT_TRUE(db->undo());
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(undoRows(), 0);
+    EXPECT_TRUE(db->redo());
+    EXPECT_EQ(data(), after);
+}
+
+TEST_F(StoreFaultTest, AStatementThatFailsInAGroupTakesTheWholeGroupBack)
+{
+    const auto before = data();
+    ScopedDialogs dialogs;
+    db->startTransaction("Add Songs");
+    SetModel(1).addSetElement(1, 0, false);
+    db->execQuery("INSERT INTO SetElements(SetID,LightShowID) VALUES(99,1)"); // no such show
+    db->endTransaction();
+    EXPECT_EQ(dialogs.titles().size(), 1);
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(undoRows(), 0);
+    EXPECT_FALSE(db->undo());
+}
