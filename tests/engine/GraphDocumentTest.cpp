@@ -201,16 +201,16 @@ bool isDeviceElement(const juce::XmlElement& filter)
 TEST_F(GraphDocumentTest, StartUpWiringLeavesTheDocumentUnchanged)
 {
     EXPECT_FALSE(graph().hasChangedSinceSaved());
-    EXPECT_EQ(showProblems(), "");
+    EXPECT_EQ(showProblems(), juce::String());
 }
 
 TEST_F(GraphDocumentTest, ADocumentWithoutTheDeviceNodesStillLeavesTheShowWired)
 {
     ASSERT_TRUE(load(withoutFilters(isDeviceElement)).wasOk());
-    EXPECT_EQ(showProblems(), "");
+    EXPECT_EQ(showProblems(), juce::String());
     // Without the controller's element too, the running controller stays wired.
     ASSERT_TRUE(load("<FILTERGRAPH/>").wasOk());
-    EXPECT_EQ(showProblems(), "");
+    EXPECT_EQ(showProblems(), juce::String());
 }
 
 TEST_F(GraphDocumentTest, DocumentsThatHangOrCrashTheFrameworksParserAreReadOrRefusedAtOnce)
@@ -239,7 +239,7 @@ TEST_F(GraphDocumentTest, DocumentsThatHangOrCrashTheFrameworksParserAreReadOrRe
     const juce::String tiny = "<FILTERGRAPH><?x?>a</FILTERGRAPH>";
     ASSERT_EQ(tiny.length(), 33);
     ASSERT_TRUE(load(tiny, "the 33-byte document").wasOk());
-    EXPECT_EQ(showProblems(), "");
+    EXPECT_EQ(showProblems(), juce::String());
     EXPECT_EQ(describe(), before);
 
     for (auto* text : {&deep300k, &deep100k})
@@ -260,7 +260,7 @@ TEST_F(GraphDocumentTest, NumbersFromADocumentAreKeptInRange)
                     .replace("uiLastY=\"\"", "uiLastY=\"2147483647\"");
     ASSERT_NE(text, savedText);
     ASSERT_TRUE(load(text).wasOk());
-    EXPECT_EQ(showProblems(), "");
+    EXPECT_EQ(showProblems(), juce::String());
 
     // The next node still gets an id.
     InternalPluginFormat internal;
@@ -300,14 +300,14 @@ TEST_F(GraphDocumentTest, TheControllerIsRecognisedByWhatItIsNotByItsFile)
         SCOPED_TRACE(path.toStdString());
         api->selectPreset(bank.toRawUTF8(), presetB.toRawUTF8(), 0.0f);
         ASSERT_TRUE(load(text.replace(quotedPath, "\"" + path + "\"")).wasOk());
-        EXPECT_EQ(showProblems(), "");
+        EXPECT_EQ(showProblems(), juce::String());
         EXPECT_EQ(graph().getNumFilters(), 5);
         // The document's state went to the running controller.
         EXPECT_EQ(juce::String(glimraApi->getActivePreset(bank.toRawUTF8())), presetA);
 
         // The next document leaves the program with its controller.
         ASSERT_TRUE(load(savedText).wasOk());
-        EXPECT_EQ(showProblems(), "");
+        EXPECT_EQ(showProblems(), juce::String());
     }
 }
 
@@ -555,13 +555,13 @@ TEST_F(GraphDocumentTest, MutatedDocumentsNeverHurtTheShow)
         {
             ++loaded;
             auto problems = showProblems();
-            ASSERT_EQ(problems, "") << "case " << i << ": " << bytes.substr(0, 2000);
+            ASSERT_EQ(problems, juce::String()) << "case " << i << ": " << bytes.substr(0, 2000);
         }
         else
         {
             ++refused;
             ASSERT_EQ(describe(), before) << "case " << i;
-            ASSERT_EQ(showProblems(), "") << "case " << i;
+            ASSERT_EQ(showProblems(), juce::String()) << "case " << i;
         }
     }
     auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
