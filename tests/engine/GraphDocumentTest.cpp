@@ -6,14 +6,12 @@
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginWindow.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -308,6 +306,22 @@ TEST_F(GraphDocumentTest, TheControllerIsRecognisedByWhatItIsNotByItsFile)
         // The next document leaves the program with its controller.
         ASSERT_TRUE(load(savedText).wasOk());
         EXPECT_EQ(showProblems(), juce::String());
+    }
+
+    // A description under another name is still the controller when its file
+    // is the running one; a copy elsewhere that calls itself otherwise never
+    // becomes a second controller.
+    auto renamed = text.replace("PLUGIN name=\"GLIMRA\"", "PLUGIN name=\"Lights\"");
+    ASSERT_NE(renamed, text);
+    for (auto path : {link.getFullPathName(), dotted, copy.getFullPathName()})
+    {
+        SCOPED_TRACE(path.toStdString());
+        api->selectPreset(bank.toRawUTF8(), presetB.toRawUTF8(), 0.0f);
+        ASSERT_TRUE(load(renamed.replace(quotedPath, "\"" + path + "\"")).wasOk());
+        EXPECT_EQ(showProblems(), juce::String());
+        EXPECT_EQ(graph().getNumFilters(), 5);
+        if (path != copy.getFullPathName())
+            EXPECT_EQ(juce::String(glimraApi->getActivePreset(bank.toRawUTF8())), presetA);
     }
 }
 
