@@ -211,38 +211,33 @@ TEST_F(GraphDocumentTest, ADocumentWithoutTheDeviceNodesStillLeavesTheShowWired)
     EXPECT_EQ(showProblems(), juce::String());
 }
 
-TEST_F(GraphDocumentTest, DocumentsThatHangOrCrashTheFrameworksParserAreReadOrRefusedAtOnce)
+TEST_F(GraphDocumentTest, TheThirtyThreeByteDocumentThatFrozeTheProgramIsReadAtOnce)
 {
-    juce::String deep300k, deep100k;
-    {
-        juce::MemoryOutputStream s;
-        s << "<FILTERGRAPH>";
-        for (int i = 0; i < 300000; ++i)
-            s << "<a>";
-        deep300k = s.toString();
-    }
-    {
-        juce::MemoryOutputStream s;
-        s << "<FILTERGRAPH>";
-        for (int i = 0; i < 100000; ++i)
-            s << "<FILTER>";
-        for (int i = 0; i < 100000; ++i)
-            s << "</FILTER>";
-        s << "</FILTERGRAPH>";
-        deep100k = s.toString();
-    }
     auto before = describe();
-
-    // This one froze the message thread for ever.
     const juce::String tiny = "<FILTERGRAPH><?x?>a</FILTERGRAPH>";
     ASSERT_EQ(tiny.length(), 33);
     ASSERT_TRUE(load(tiny, "the 33-byte document").wasOk());
     EXPECT_EQ(showProblems(), juce::String());
     EXPECT_EQ(describe(), before);
+}
 
+TEST_F(GraphDocumentTest, DeeplyNestedDocumentsAreRefusedWithTheGraphUnchanged)
+{
+    juce::MemoryOutputStream deep300k, deep100k;
+    deep300k << "<FILTERGRAPH>";
+    for (int i = 0; i < 300000; ++i)
+        deep300k << "<a>";
+    deep100k << "<FILTERGRAPH>";
+    for (int i = 0; i < 100000; ++i)
+        deep100k << "<FILTER>";
+    for (int i = 0; i < 100000; ++i)
+        deep100k << "</FILTER>";
+    deep100k << "</FILTERGRAPH>";
+
+    auto before = describe();
     for (auto* text : {&deep300k, &deep100k})
     {
-        auto result = load(*text, "a deep document");
+        auto result = load(text->toString(), "a deep document");
         EXPECT_TRUE(result.failed());
         EXPECT_TRUE(result.getErrorMessage().contains("deeper")) << result.getErrorMessage();
         EXPECT_EQ(describe(), before);
