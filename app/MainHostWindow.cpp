@@ -333,14 +333,10 @@ bool MainHostWindow::initGraph()
 
     doViewPlugin();
 
-    using NodeID = FilterGraph::NodeID;
+    // The program's own wiring is no edit of the user's: the document stays unchanged.
     auto& graph = getGraphDocument()->getGraph();
-    const NodeID midiIn(2), audioOut(3), player(4), controller(5);
-    graph.addConnection(player, 0, controller, 0);
-    graph.addConnection(player, 1, controller, 1);
-    graph.addConnection(controller, 0, audioOut, 0);
-    graph.addConnection(controller, 1, audioOut, 1);
-    graph.addConnection(midiIn, FilterGraph::midiChannel, controller, FilterGraph::midiChannel);
+    graph.ensureStandardWiring();
+    graph.setChangedFlag(false);
 
     searching.reset();
     return true;
@@ -615,41 +611,14 @@ bool MainHostWindow::perform(const InvocationInfo& info)
 
 void MainHostWindow::doOpenGraph()
 {
-    auto* graphDocument = getGraphDocument();
-    if (graphDocument == nullptr)
-        return;
-    auto& graph = graphDocument->getGraph();
-    if (graph.hasChangedSinceSaved() &&
-        !Dialogs::askOkCancel(DialogIcon::question, "Open a filter graph",
-                              "The current graph has changes that have not been saved. Open "
-                              "another one anyway?"))
-        return;
-    juce::File file;
-    if (!Dialogs::chooseFileToOpen("Load a filter graph", graph.getLastDocumentOpened(),
-                                   "*.filtergraph", file))
-        return;
-    auto result = graph.loadFrom(file, false);
-    if (result.failed())
-        Dialogs::showMessage(DialogIcon::warning, "Failed to open file",
-                             "There was an error while trying to load the file: " +
-                                 file.getFullPathName() + "\n\n" + result.getErrorMessage());
+    if (auto* graphDocument = getGraphDocument())
+        graphDocument->openDocument();
 }
 
 void MainHostWindow::doSaveGraph()
 {
-    auto* graphDocument = getGraphDocument();
-    if (graphDocument == nullptr)
-        return;
-    auto& graph = graphDocument->getGraph();
-    juce::File file = graph.getFile();
-    if (file == juce::File() &&
-        !Dialogs::chooseFileToSave("Save a filter graph", graph.getLastDocumentOpened(),
-                                   "*.filtergraph", file))
-        return;
-    if (graph.saveAs(file, false, false, false) != juce::FileBasedDocument::savedOk)
-        Dialogs::showMessage(DialogIcon::warning, "Error writing to file",
-                             "An error occurred while trying to save \"" + file.getFullPathName() +
-                                 "\"\n\nCouldn't write to the file");
+    if (auto* graphDocument = getGraphDocument())
+        graphDocument->saveDocument();
 }
 
 bool MainHostWindow::keyPressed(const juce::KeyPress&, juce::Component*)

@@ -1,7 +1,28 @@
 #include "engine/GlimraPluginFormat.h"
 #include "engine/GlimraPluginInstance.h"
 
+#include <sys/stat.h>
+
 const char* const GlimraPluginFormat::formatName = "GlimraPlugin";
+
+bool GlimraPluginFormat::isSamePlugin(const juce::PluginDescription& a,
+                                      const juce::PluginDescription& b)
+{
+    return a.pluginFormatName == b.pluginFormatName && a.name == b.name && a.uniqueId == b.uniqueId;
+}
+
+bool GlimraPluginFormat::isSameFile(const juce::String& a, const juce::String& b)
+{
+    if (!juce::File::isAbsolutePath(a) || !juce::File::isAbsolutePath(b))
+        return false;
+#if JUCE_WINDOWS
+    return juce::File(a) == juce::File(b) && juce::File(a).existsAsFile();
+#else
+    struct stat first, second;
+    return stat(a.toRawUTF8(), &first) == 0 && stat(b.toRawUTF8(), &second) == 0 &&
+           S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
+}
 
 namespace
 {

@@ -12,6 +12,13 @@ class GlimraPluginFormat : public juce::AudioPluginFormat
 public:
     static const char* const formatName;
 
+    // Whether two descriptions are of one plug-in, wherever its file lies: the
+    // same format, name and identifier.
+    static bool isSamePlugin(const juce::PluginDescription& a, const juce::PluginDescription& b);
+    // Whether two paths lead to one existing file, however they are spelt
+    // ("./", "..", symbolic links).
+    static bool isSameFile(const juce::String& a, const juce::String& b);
+
     juce::String getName() const override { return formatName; }
 
     // Loads the library and asks it for its record; a file that is no such

@@ -1,5 +1,7 @@
 #include "engine/GraphDocumentComponent.h"
 
+#include "platform/Dialogs.h"
+
 namespace
 {
 // Node 5's place while the graph editor has no size yet (it is hidden).
@@ -27,7 +29,7 @@ GraphDocumentComponent::~GraphDocumentComponent()
     keyboard.reset();
     graphPlayer.setProcessor(nullptr);
     keyboardState.removeListener(&graphPlayer.getMidiMessageCollector());
-    graph.clear();
+    graph.clear(false); // shutting down: nobody to tell
 }
 
 juce::AudioProcessor*
@@ -39,6 +41,55 @@ GraphDocumentComponent::createNewPlugin(const juce::PluginDescription* descripti
         return graph.addFilter(description, x / (double)editorArea.getWidth(),
                                y / (double)editorArea.getHeight());
     return graph.addFilter(description, hiddenEditorX, hiddenEditorY);
+}
+
+bool GraphDocumentComponent::saveIfNeededAndUserAgrees()
+{
+    if (!graph.hasChangedSinceSaved())
+        return true;
+    auto choice = Dialogs::askButtons(DialogIcon::question, "Closing document...",
+                                      "Do you want to save the changes to \"" +
+                                          graph.getDocumentTitle() + "\"?",
+                                      {"Save", "Discard changes", "Cancel"});
+    if (choice == 0)
+        return saveDocument();
+    return choice == 1;
+}
+
+bool GraphDocumentComponent::openDocument()
+{
+    if (!saveIfNeededAndUserAgrees())
+        return false;
+    juce::File file;
+    if (!Dialogs::chooseFileToOpen("Load a filter graph", graph.getLastDocumentOpened(),
+                                   "*.filtergraph", file))
+        return false;
+    auto result = graph.loadFrom(file, false);
+    if (result.failed())
+    {
+        Dialogs::showMessage(DialogIcon::warning, "Failed to open file",
+                             "There was an error while trying to load the file: " +
+                                 file.getFullPathName() + "\n\n" + result.getErrorMessage());
+        return false;
+    }
+    return true;
+}
+
+bool GraphDocumentComponent::saveDocument()
+{
+    juce::File file = graph.getFile();
+    if (file == juce::File() &&
+        !Dialogs::chooseFileToSave("Save a filter graph", graph.getLastDocumentOpened(),
+                                   "*.filtergraph", file))
+        return false;
+    if (graph.saveAs(file, false, false, false) != juce::FileBasedDocument::savedOk)
+    {
+        Dialogs::showMessage(DialogIcon::warning, "Error writing to file",
+                             "An error occurred while trying to save \"" + file.getFullPathName() +
+                                 "\"\n\nCouldn't write to the file");
+        return false;
+    }
+    return true;
 }
 
 void GraphDocumentComponent::resized()

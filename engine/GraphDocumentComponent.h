@@ -17,6 +17,15 @@ public:
     // Adds a node at a pixel position of the graph editor.
     juce::AudioProcessor* createNewPlugin(const juce::PluginDescription* description, int x, int y);
 
+    // "Open...": offers to save a changed graph first, asks for a document and
+    // loads it. False when nothing was loaded; failures have been shown.
+    bool openDocument();
+    // "Save": to the document's file, asking for one when there is none. False
+    // when nothing was saved; failures have been shown.
+    bool saveDocument();
+    // Save, discard or cancel for a graph with unsaved changes; true to go on.
+    bool saveIfNeededAndUserAgrees();
+
     void resized() override;
 
 private:

@@ -14,7 +14,7 @@ VELMORA_PACKAGES=(
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxcomposite-dev
   libpng-dev libjpeg-dev zlib1g-dev libsndfile1-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3-mido procps lame
   ola libola-dev
 )
