@@ -3,6 +3,7 @@
 #include "data/LightShowModel.h"
 #include "data/SqlFormat.h"
 #include "data/VmDatabase.h"
+#include "platform/AudioFileCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatManager.h"
 #include "platform/SupportFolder.h"
@@ -95,7 +96,8 @@ void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
     // before it calls replaceFromPath. A file that is in already is that track.
     if (getFromPath(source))
         return;
-    if (!copyFileToMediaFolder(source))
+    double lengthSecs = 0.0;
+    if (!checkAudioFile(source, lengthSecs) || !copyFileToMediaFolder(source))
         return;
 
     auto* db = VmDatabase::getInstance();
@@ -107,8 +109,8 @@ void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
     // A track never exists without its default lightshow.
     const int errorsBefore = db->getErrorCount();
     db->startTransaction("Import Track", false);
-    const int id = db->insertRow("INSERT INTO AudioFiles(Name, Path) VALUES('" + name + "','" +
-                                 relativePath + "')");
+    const int id = db->insertRow("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('" + name +
+                                 "','" + relativePath + "'," + sqlNumber(lengthSecs, 6) + ")");
     if (id > 0)
         LightShowModel().createLightShow(id, "Default lightshow", {}, {}, 120);
     db->endTransaction();
@@ -121,8 +123,23 @@ void AudioFileModel::replaceFromPath(const juce::String& sourcePath)
 {
     juce::String source = sourcePath;
     cleanupPathString(source);
-    if (copyFileToMediaFolder(source))
+    double lengthSecs = 0.0;
+    if (checkAudioFile(source, lengthSecs) && copyFileToMediaFolder(source))
         calcLengthSecs();
+}
+
+bool AudioFileModel::checkAudioFile(const juce::String& sourcePath, double& lengthSecs)
+{
+    // A file no reader can play, or whose header cannot be believed, never
+    // becomes a track: it would play as silence or stop the show early.
+    // A source that is not there is the copy's failure, told with its number.
+    if (!juce::File(sourcePath).existsAsFile())
+        return true;
+    auto result = AudioFileCheck::check(juce::File(sourcePath), lengthSecs);
+    if (result.wasOk())
+        return true;
+    Dialogs::showMessage(DialogIcon::warning, "Audio file not imported", result.getErrorMessage());
+    return false;
 }
 
 bool AudioFileModel::getFromPath(const juce::String& sourcePath)

@@ -16,8 +16,9 @@ class AudioFileModel : public DbModel
 public:
     explicit AudioFileModel(int id = 0) : DbModel(id, "AudioFiles", "AudioFileID") {}
 
-    // Copies the file in and adds a track with a default lightshow; this model
-    // then stands for it. Nothing is added when the copy fails.
+    // Checks the file, copies it in and adds a track with a default lightshow;
+    // this model then stands for it. Nothing is added when the file cannot be
+    // played (the user is told why) or the copy fails.
     void addNewFromPath(const juce::String& sourcePath);
     // Copies the file over this track's media file and measures it again.
     void replaceFromPath(const juce::String& sourcePath);
@@ -36,6 +37,10 @@ public:
 
     std::vector<LightShowModel> getLightShows() const;
     void deleteAudioFile();
+
+private:
+    // The import check; false after telling the user why the file was refused.
+    static bool checkAudioFile(const juce::String& sourcePath, double& lengthSecs);
 };
 
 // The name of the folder that holds a file ("Album" for "/Music/Album/Song.wav"),

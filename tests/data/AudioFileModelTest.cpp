@@ -52,7 +52,7 @@ TEST_F(AudioFileModelTest, ImportCopiesIntoTheMediaFolderWithADefaultLightshow)
     EXPECT_EQ(track.getFullPath(), getVelmoraMediaFolder() + "Album/Song.wav");
     EXPECT_TRUE(track.fileExists());
     EXPECT_TRUE(fileBytes(juce::File(track.getFullPath())) == fileBytes(source));
-    EXPECT_EQ(track.getFloatField("LengthSecs"), 0.0);
+    EXPECT_NEAR(track.getFloatField("LengthSecs"), 1.0, 0.001);
 
     auto shows = track.getLightShows();
     ASSERT_EQ(shows.size(), 1u);
@@ -102,17 +102,28 @@ TEST_F(AudioFileModelTest, EveryFormatImportsAndIsMeasuredOnce)
     }
 }
 
-TEST_F(AudioFileModelTest, AFileNoReaderKnowsKeepsLengthZero)
+TEST_F(AudioFileModelTest, AFileNoReaderCanPlayIsRefusedByNameAndBecomesNoTrack)
 {
     auto notes = tmp.file("Docs/setlist.wav");
     notes.getParentDirectory().createDirectory();
     notes.replaceWithText("not audio at all");
+    ScopedDialogs dialogs;
     AudioFileModel track;
     track.addNewFromPath(notes.getFullPathName());
+    EXPECT_EQ(track.getRecordId(), 0);
+    EXPECT_EQ(tracks(), 0);
+    EXPECT_FALSE(juce::File(getVelmoraMediaFolder()).getChildFile("Docs/setlist.wav").exists());
+    ASSERT_EQ(dialogs.titles(), juce::StringArray({"Audio file not imported"}));
+    EXPECT_TRUE(dialogs.requests()[0].text.contains("setlist.wav")) << dialogs.requests()[0].text;
+}
+
+TEST_F(AudioFileModelTest, AnImportStoresTheLengthTheCheckMeasured)
+{
+    auto source = tone("Live/Outro.wav", 1.5);
+    AudioFileModel track;
+    track.addNewFromPath(source.getFullPathName());
     ASSERT_GT(track.getRecordId(), 0);
-    EXPECT_EQ(track.getLengthSecs(), 0.0);
-    EXPECT_EQ(track.getLengthSecs(), 0.0);
-    EXPECT_EQ(track.getFloatField("LengthSecs"), 0.0);
+    EXPECT_NEAR(track.getFloatField("LengthSecs"), 1.5, 0.001);
 }
 
 TEST_F(AudioFileModelTest, ReplacingCopiesOverAndMeasuresAgain)

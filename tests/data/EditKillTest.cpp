@@ -1,5 +1,6 @@
 // A process killed in the middle of model edits: every edit of several
 // statements is on disk whole or not at all, and every edit that returned is kept.
+#include "TestAudio.h"
 #include "TestSupport.h"
 #include "data/AudioFileModel.h"
 #include "data/CppSQLite3DB.h"
@@ -75,7 +76,7 @@ void buildLibrary(const juce::File& file)
         case 0:
         {
             auto source = sources.getChildFile("Album/" + name + ".wav");
-            source.replaceWithText("not really audio");
+            writeTone(source, 0.05);
             AudioFileModel().addNewFromPath(source.getFullPathName());
             break;
         }
