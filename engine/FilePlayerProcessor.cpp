@@ -79,7 +79,8 @@ void FilePlayerProcessor::measureLatency()
 bool FilePlayerProcessor::loadFile(const juce::String& path)
 {
     // Checked first, so that a refused load leaves the current song playable.
-    if (outputDevice)
+    // Emptying the player needs no device.
+    if (outputDevice && path.isNotEmpty())
     {
         if (!isOutputDeviceValid())
             return false;

@@ -37,7 +37,12 @@ install_packages() {
 
 build_velmora() {
   if [ ! -f "$VELMORA_BUILD_DIR/build.ninja" ]; then
-    cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local launcher=()
+    # ccache, where installed, makes rebuilds in fresh checkouts quick.
+    if command -v ccache >/dev/null 2>&1; then
+      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$VELMORA_ROOT" -B "$VELMORA_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
   fi
   cmake --build "$VELMORA_BUILD_DIR" -j "$(nproc)" "$@"
 }

@@ -7,7 +7,7 @@
 #include <array>
 
 // Pictures of the window, a menu, an alert and the widgets, for a person to look
-// at: written only when VELMORA_SCREENSHOT_DIR names a folder.
+// at: written into VELMORA_SCREENSHOT_DIR, or screenshots/ in the working folder.
 namespace
 {
 class ScreenshotTest : public WindowTest
@@ -15,10 +15,10 @@ class ScreenshotTest : public WindowTest
 protected:
     void SetUp() override
     {
-        folder =
-            juce::File(juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {}));
-        if (folder == juce::File())
-            GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
+        auto named = juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {});
+        folder = named.isNotEmpty()
+                     ? juce::File(named)
+                     : juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
         folder.createDirectory();
         WindowTest::SetUp();
         for (size_t i = 0; i < scheme.size(); ++i)
@@ -26,8 +26,6 @@ protected:
     }
     void TearDown() override
     {
-        if (folder == juce::File())
-            return;
         WindowTest::TearDown();
         for (size_t i = 0; i < scheme.size(); ++i)
             *scheme[i] = saved[i];

@@ -739,6 +739,10 @@ TEST_F(FilePlayerDeviceTest, WithoutAnOutputDeviceLoadAndPlayAskForOneAndChangeN
     // The song that was there is still there, with its trims.
     player.setCurrentTime(100.0);
     EXPECT_NEAR(player.getCurrentTime(), songSeconds - 3.0, 1e-4);
+
+    // Emptying the player (a reset display) asks for nothing.
+    EXPECT_TRUE(player.loadFile({}));
+    EXPECT_EQ(dialogs.requests().size(), asked + 2);
 }
 
 TEST_F(FilePlayerDeviceTest, WithAnOutputDeviceLoadingMeasuresItsLatency)
