@@ -65,9 +65,10 @@ void ChunkPanel::syncWithDb()
     if (rowOf(selectedChunkId) < 0)
         selectedChunkId = 0;
 
-    table->updateContent();
     {
+        // The table drops rows that are gone from its selection: not the user's choice.
         const juce::ScopedValueSetter<bool> restoring(restoringSelection, true);
+        table->updateContent();
         const int row = rowOf(selectedChunkId);
         if (row >= 0)
             table->selectRow(row);

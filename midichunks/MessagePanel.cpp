@@ -119,9 +119,10 @@ void MessagePanel::syncWithDb()
     if (rowOf(clickedMessageId) < 0)
         clickedMessageId = 0;
 
-    table->updateContent();
     {
+        // The table drops rows that are gone from its selection: not the user's choice.
         const juce::ScopedValueSetter<bool> restoring(restoringSelection, true);
+        table->updateContent();
         const int row = rowOf(selectedMessageId);
         if (row >= 0)
             table->selectRow(row);
