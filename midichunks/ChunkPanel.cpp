@@ -33,6 +33,8 @@ ChunkPanel::ChunkPanel(MessagePanel& messages, ChunkEditorState& sharedState)
     header.addColumn("MIDI Chunk Name", 2, 500, 30, 1000, flags);
     header.setStretchToFitActive(true);
     table->setMultipleSelectionEnabled(false);
+    // The columns stretch to the width: a horizontal bar would only hide a row.
+    table->getViewport()->setScrollBarsShown(true, false);
     addAndMakeVisible(*table);
 
     toolbar = std::make_unique<GlimraToolbar>(juce::Colour(darkerColour));
@@ -69,6 +71,8 @@ void ChunkPanel::syncWithDb()
         // The table drops rows that are gone from its selection: not the user's choice.
         const juce::ScopedValueSetter<bool> restoring(restoringSelection, true);
         table->updateContent();
+        // A vertical scroll bar that came with the rows narrows the room to fill.
+        table->getHeader().resizeAllColumnsToFit(table->getVisibleContentWidth());
         const int row = rowOf(selectedChunkId);
         if (row >= 0)
             table->selectRow(row);
@@ -207,8 +211,7 @@ void ChunkPanel::buttonClicked(juce::Button* button)
 }
 
 bool ChunkPanel::askCategoryAndName(const juce::String& title, juce::String& category,
-                                    juce::String& name, bool refill, int exceptId,
-                                    bool allowBlank)
+                                    juce::String& name, bool refill, int exceptId, bool allowBlank)
 {
     const auto firstCategory = category, firstName = name;
     juce::String ownCategory, ownName;
@@ -298,8 +301,8 @@ void ChunkPanel::dupChunk()
     MidiEventModel source(sourceId);
     juce::String category = source.getStringField("Category");
     juce::String name = source.getStringField("Name") + " (copy)";
-    if (!askCategoryAndName("Enter category & name for the duplicate chunk:", category, name,
-                            false, 0, false))
+    if (!askCategoryAndName("Enter category & name for the duplicate chunk:", category, name, false,
+                            0, false))
         return;
     MidiEventModel().cloneMidiEvent(sourceId, category, name);
 }

@@ -62,9 +62,8 @@ private:
     bool noChunkSelected() const;
     // Shows the category and name form until it is cancelled or passes the
     // checks; exceptId is the chunk being edited, which may keep its own name.
-    bool askCategoryAndName(const juce::String& title, juce::String& category,
-                            juce::String& name, bool refill, int exceptId,
-                            bool allowBlank);
+    bool askCategoryAndName(const juce::String& title, juce::String& category, juce::String& name,
+                            bool refill, int exceptId, bool allowBlank);
 
     MessagePanel& messagePanel;
     ChunkEditorState& state;

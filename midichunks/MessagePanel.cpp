@@ -58,6 +58,8 @@ MessagePanel::MessagePanel(ChunkEditorState& sharedState) : state(sharedState)
     header.addColumn("Data 2", data2Column, 200, 30, 400, flags);
     header.setStretchToFitActive(true);
     table->setMultipleSelectionEnabled(false);
+    // The columns stretch to the width: a horizontal bar would only hide a row.
+    table->getViewport()->setScrollBarsShown(true, false);
     addAndMakeVisible(*table);
 
     toolbar = std::make_unique<GlimraToolbar>(juce::Colour(darkerColour));
@@ -106,8 +108,8 @@ void MessagePanel::syncWithDb()
             row.type = message.getIntField("Message");
             row.data1 = message.getIntField("Data1");
             row.data2 = message.getIntField("Data2");
-            row.texts = MidiLabels::rowTexts(row.time, row.device, row.channel, row.type,
-                                             row.data1, row.data2);
+            row.texts = MidiLabels::rowTexts(row.time, row.device, row.channel, row.type, row.data1,
+                                             row.data2);
             rows.push_back(std::move(row));
         }
     }
@@ -123,6 +125,8 @@ void MessagePanel::syncWithDb()
         // The table drops rows that are gone from its selection: not the user's choice.
         const juce::ScopedValueSetter<bool> restoring(restoringSelection, true);
         table->updateContent();
+        // A vertical scroll bar that came with the rows narrows the room to fill.
+        table->getHeader().resizeAllColumnsToFit(table->getVisibleContentWidth());
         const int row = rowOf(selectedMessageId);
         if (row >= 0)
             table->selectRow(row);
@@ -291,10 +295,17 @@ bool MessagePanel::editCell(const Row& row, int column)
         switch (row.type)
         {
         case MidiLabels::noteOn:
-        case MidiLabels::noteOff: header = "Select the note velocity"; break;
-        case MidiLabels::controlChange: header = "Select the CC value"; break;
-        case MidiLabels::pitchWheel: header = "Select the pitch MSB"; break;
-        default: break;
+        case MidiLabels::noteOff:
+            header = "Select the note velocity";
+            break;
+        case MidiLabels::controlChange:
+            header = "Select the CC value";
+            break;
+        case MidiLabels::pitchWheel:
+            header = "Select the pitch MSB";
+            break;
+        default:
+            break;
         }
         const int chosen = Dialogs::chooseFromMenu(numberMenu(header, row.data2));
         if (chosen < 1 || chosen > 128)
@@ -319,8 +330,8 @@ bool MessagePanel::editTime(const Row& row)
     if (!std::isfinite(time) || time > longestTime)
     {
         Dialogs::showMessage(DialogIcon::info, "Invalid time",
-                             "Please enter a time between 0 and " +
-                                 juce::String((int)longestTime) + " seconds.");
+                             "Please enter a time between 0 and " + juce::String((int)longestTime) +
+                                 " seconds.");
         return false;
     }
     time = juce::jmax(0.0, time);

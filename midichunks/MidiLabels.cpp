@@ -13,43 +13,80 @@ const char* controllerName(int controller)
 {
     switch (controller)
     {
-    case 0: return "Bank Select (coarse)";
-    case 1: return "Mod Wheel (coarse)";
-    case 2: return "Breath Ctrl (coarse)";
-    case 4: return "Foot Controller (coarse)";
-    case 5: return "Portamento Time (coarse)";
-    case 6: return "Data Entry Slider (coarse)";
-    case 7: return "Main Volume (coarse)";
-    case 8: return "Stereo Balance (coarse)";
-    case 10: return "Pan (coarse)";
-    case 11: return "Expression (coarse)";
-    case 12: return "Effect Control 1 (coarse)";
-    case 13: return "Effect Control 2 (coarse)";
-    case 32: return "Bank Select (fine)";
-    case 33: return "Mod Wheel (fine)";
-    case 34: return "Breath Ctrl (fine)";
-    case 36: return "Foot Controller (fine)";
-    case 37: return "Portamento Time (fine)";
-    case 38: return "Data Entry Slider (fine)";
-    case 39: return "Main Volume (fine)";
-    case 64: return "Sustain Pedal";
-    case 65: return "Portamento";
-    case 66: return "Sostenato Pedal";
-    case 67: return "Soft Pedal";
-    case 96: return "Data Increment";
-    case 97: return "Data Decrement";
-    case 98: return "NRPN (LSB)";
-    case 99: return "NRPN (MSB)";
-    case 100: return "RPN (LSB)";
-    case 101: return "RPN (MSB)";
-    case 121: return "Reset All Controllers";
-    case 122: return "Local Control";
-    case 123: return "All Notes Off";
-    case 124: return "Omni Off";
-    case 125: return "Omni On";
-    case 126: return "Mono";
-    case 127: return "Poly";
-    default: return nullptr;
+    case 0:
+        return "Bank Select (coarse)";
+    case 1:
+        return "Mod Wheel (coarse)";
+    case 2:
+        return "Breath Ctrl (coarse)";
+    case 4:
+        return "Foot Controller (coarse)";
+    case 5:
+        return "Portamento Time (coarse)";
+    case 6:
+        return "Data Entry Slider (coarse)";
+    case 7:
+        return "Main Volume (coarse)";
+    case 8:
+        return "Stereo Balance (coarse)";
+    case 10:
+        return "Pan (coarse)";
+    case 11:
+        return "Expression (coarse)";
+    case 12:
+        return "Effect Control 1 (coarse)";
+    case 13:
+        return "Effect Control 2 (coarse)";
+    case 32:
+        return "Bank Select (fine)";
+    case 33:
+        return "Mod Wheel (fine)";
+    case 34:
+        return "Breath Ctrl (fine)";
+    case 36:
+        return "Foot Controller (fine)";
+    case 37:
+        return "Portamento Time (fine)";
+    case 38:
+        return "Data Entry Slider (fine)";
+    case 39:
+        return "Main Volume (fine)";
+    case 64:
+        return "Sustain Pedal";
+    case 65:
+        return "Portamento";
+    case 66:
+        return "Sostenato Pedal";
+    case 67:
+        return "Soft Pedal";
+    case 96:
+        return "Data Increment";
+    case 97:
+        return "Data Decrement";
+    case 98:
+        return "NRPN (LSB)";
+    case 99:
+        return "NRPN (MSB)";
+    case 100:
+        return "RPN (LSB)";
+    case 101:
+        return "RPN (MSB)";
+    case 121:
+        return "Reset All Controllers";
+    case 122:
+        return "Local Control";
+    case 123:
+        return "All Notes Off";
+    case 124:
+        return "Omni Off";
+    case 125:
+        return "Omni On";
+    case 126:
+        return "Mono";
+    case 127:
+        return "Poly";
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -65,12 +102,18 @@ juce::String typeName(int type)
 {
     switch (type)
     {
-    case noteOn: return "Note ON";
-    case noteOff: return "Note OFF";
-    case controlChange: return "CC control";
-    case programChange: return "Program change";
-    case pitchWheel: return "Pitch wheel";
-    default: return juce::String(type);
+    case noteOn:
+        return "Note ON";
+    case noteOff:
+        return "Note OFF";
+    case controlChange:
+        return "CC control";
+    case programChange:
+        return "Program change";
+    case pitchWheel:
+        return "Pitch wheel";
+    default:
+        return juce::String(type);
     }
 }
 

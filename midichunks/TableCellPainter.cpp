@@ -17,8 +17,8 @@ void paintCell(juce::Graphics& g, const juce::String& text, int width, int heigh
     g.setColour(juce::Colour(selected ? darkestColour : darkerColour));
     g.drawRect(0, 0, width, height, 1);
     g.setColour(juce::Colour(selected ? textInvColour : textColour));
-    g.setFont(juce::Font(juce::Font::getDefaultSansSerifFontName(), (float)defFontSz,
-                         juce::Font::plain));
+    g.setFont(
+        juce::Font(juce::Font::getDefaultSansSerifFontName(), (float)defFontSz, juce::Font::plain));
     g.drawText(text, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
 }
 } // namespace TableCellPainter

@@ -118,9 +118,8 @@ TEST_F(ChunkEditorTest, DeletingAChunkAsksWithItsUsesAndLeavesNothingSelected)
     EXPECT_EQ(messages().getNumRows(), 0);
     chunks().editChunk();
     chunks().dupChunk();
-    EXPECT_EQ(dialogs.titles(),
-              (juce::StringArray{"Delete chunk...", "Delete chunk...", "No chunk selected",
-                                 "No chunk selected"}));
+    EXPECT_EQ(dialogs.titles(), (juce::StringArray{"Delete chunk...", "Delete chunk...",
+                                                   "No chunk selected", "No chunk selected"}));
 
     clickChunk(b);
     chunks().delChunk();
@@ -150,10 +149,10 @@ TEST_F(ChunkEditorTest, NamesAreCheckedAndTheDialogsComeBackForCorrection)
     dialogs.recorder.pushButton(0);
     dialogs.recorder.pushForm({{"Name", "Intro 2"}}, 0);
     chunks().dupChunk();
-    ASSERT_EQ(dialogs.titles(),
-              (juce::StringArray{"Enter category & name for the duplicate chunk:",
-                                 "Chunk already exists",
-                                 "Enter category & name for the duplicate chunk:"}));
+    ASSERT_EQ(
+        dialogs.titles(),
+        (juce::StringArray{"Enter category & name for the duplicate chunk:", "Chunk already exists",
+                           "Enter category & name for the duplicate chunk:"}));
     EXPECT_EQ(dialogs.requests()[2].form.getText("Name"), "Intro (copy)");
     EXPECT_TRUE(MidiEventModel().doesEventExist("Keys", "Intro 2"));
 
@@ -249,8 +248,8 @@ TEST_F(ChunkEditorTest, MessagesOfEveryKindReadAsThePanelShowsThem)
     clickChunk(keys);
 
     ASSERT_EQ(messages().getNumRows(), 4);
-    EXPECT_EQ(rowTexts(0), (juce::StringArray{"0.00", "Synth", "Ch 1", "Note ON", "C3",
-                                              "Velocity 100"}));
+    EXPECT_EQ(rowTexts(0),
+              (juce::StringArray{"0.00", "Synth", "Ch 1", "Note ON", "C3", "Velocity 100"}));
     EXPECT_EQ(rowTexts(1)[4], "200");
     EXPECT_EQ(rowTexts(2)[3], "250");
     EXPECT_EQ(rowTexts(3), (juce::StringArray{"0.00", "-SELECT DEVICE-", "-", "-", "-", "-"}));
@@ -402,8 +401,8 @@ TEST_F(ChunkEditorTest, CopyAndPasteKeepEveryFieldAndNeedAChunk)
     const int before = count("SELECT COUNT(*) FROM MidiMessages");
     messages().doPaste();
     messages().doNew();
-    EXPECT_EQ(dialogs.titles(), (juce::StringArray{"Delete chunk...", "No chunk selected",
-                                                   "No chunk selected"}));
+    EXPECT_EQ(dialogs.titles(),
+              (juce::StringArray{"Delete chunk...", "No chunk selected", "No chunk selected"}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM MidiMessages"), before);
 }
 

@@ -35,13 +35,16 @@ TEST(MidiLabelsTest, EachMessageTypeReadsInMusiciansTermsAndEveryRowHasSixCells)
     };
     const Case cases[] = {
         {0, "Synth", 0, 144, 60, 100, T{"0.00", "Synth", "Ch 1", "Note ON", "C3", "Velocity 100"}},
-        {1.256, "Synth", 15, 128, 69, 0, T{"1.26", "Synth", "Ch 16", "Note OFF", "A3", "Velocity 0"}},
-        {2, "Bass", 1, 176, 7, 90, T{"2.00", "Bass", "Ch 2", "CC control", "7 Main Volume (coarse)",
-                                     "90"}},
-        {0, "Bass", 0, 192, 0, 55, T{"0.00", "Bass", "Ch 1", "Program change", "Prog 1", "not used"}},
+        {1.256, "Synth", 15, 128, 69, 0,
+         T{"1.26", "Synth", "Ch 16", "Note OFF", "A3", "Velocity 0"}},
+        {2, "Bass", 1, 176, 7, 90,
+         T{"2.00", "Bass", "Ch 2", "CC control", "7 Main Volume (coarse)", "90"}},
+        {0, "Bass", 0, 192, 0, 55,
+         T{"0.00", "Bass", "Ch 1", "Program change", "Prog 1", "not used"}},
         {0, "Bass", 0, 224, 0, 64, T{"0.00", "Bass", "Ch 1", "Pitch wheel", "LSB 0", "MSB 64"}},
         {0, "", 3, 144, 60, 100, T{"0.00", "-SELECT DEVICE-", "-", "-", "-", "-"}},
-        {0, "Synth", 0, 144, 200, 300, T{"0.00", "Synth", "Ch 1", "Note ON", "200", "Velocity 300"}},
+        {0, "Synth", 0, 144, 200, 300,
+         T{"0.00", "Synth", "Ch 1", "Note ON", "200", "Velocity 300"}},
         {0, "Synth", 0, 250, 200, 7, T{"0.00", "Synth", "Ch 1", "250", "200", "7"}},
     };
     for (auto& c : cases)
