@@ -479,3 +479,30 @@ TEST(MidiEventsWindowTest, TheWindowHoldsTheEditorUnderItsTitle)
     }
     VmDatabase::getInstance()->closeDb();
 }
+
+TEST(MidiEventsWindowTest, ShowModalRunsTheEditorAt800By600UntilItIsClosed)
+{
+    VmDatabase::getInstance()->newMemoryDb();
+    juce::Rectangle<int> seen;
+    juce::String title;
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            {
+                seen = modal->getBounds();
+                title = modal->getName();
+                // The message panel's "Close" ends the loop.
+                auto& panel = static_cast<MidiEventsWindow*>(modal)->getEditor().getMessagePanel();
+                auto* close = panel.getToolbar().getRightButtons()[0];
+                EXPECT_EQ(close->getButtonText(), "Close");
+                panel.buttonClicked(close);
+            }
+        });
+    MidiEventsWindow::showModal(nullptr);
+    EXPECT_EQ(title, "MIDI Chunks Editor");
+    EXPECT_EQ(seen.getWidth(), 800);
+    EXPECT_EQ(seen.getHeight(), 600);
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    VmDatabase::getInstance()->closeDb();
+}
