@@ -179,12 +179,20 @@ void ChunkPanel::clickRow(int row)
 
 void ChunkPanel::cellDoubleClicked(int row, int, const juce::MouseEvent&)
 {
-    if (getChunkId(row) == 0)
+    const int id = getChunkId(row);
+    if (id == 0)
         return;
-    if (getChunkId(row) != selectedChunkId)
-        select(getChunkId(row));
-    editChunk();
-    syncWithDb();
+    if (id != selectedChunkId)
+        select(id);
+    // The dialog and the reload of this table wait until its mouse callback is over.
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<ChunkPanel>(this), id]
+        {
+            if (safe == nullptr || safe->selectedChunkId != id)
+                return;
+            safe->editChunk();
+            safe->syncWithDb();
+        });
 }
 
 void ChunkPanel::setSendMode(bool on)

@@ -196,22 +196,42 @@ void MessagePanel::selectedRowsChanged(int lastRowSelected)
 
 void MessagePanel::cellClicked(int row, int column, const juce::MouseEvent&)
 {
-    clickCell(row, column);
+    // The edit reloads this table: not from inside its own mouse callback.
+    if (const int id = takeClick(row))
+        juce::MessageManager::callAsync(
+            [safe = juce::Component::SafePointer<MessagePanel>(this), id, column]
+            {
+                if (safe != nullptr)
+                    safe->editMessage(id, column);
+            });
 }
 
 void MessagePanel::clickCell(int row, int column)
 {
+    if (const int id = takeClick(row))
+        editMessage(id, column);
+}
+
+int MessagePanel::takeClick(int row)
+{
     const int id = getMessageId(row);
     if (id == 0)
-        return;
+        return 0;
     if (table->getSelectedRow() != row)
         table->selectRow(row);
     if (id != clickedMessageId)
     {
         clickedMessageId = id;
-        return;
+        return 0;
     }
+    return id;
+}
 
+void MessagePanel::editMessage(int messageId, int column)
+{
+    const int row = rowOf(messageId);
+    if (row < 0)
+        return;
     const Row clicked = rows[(size_t)row];
     if (column == data2Column && clicked.type == MidiLabels::programChange)
         return; // a program change has no second data byte to edit

@@ -70,6 +70,10 @@ private:
     };
 
     int rowOf(int messageId) const;
+    // Selects the clicked row; the message's id when this click edits it, else 0.
+    int takeClick(int row);
+    // Edits one cell of the message, wherever its row is now.
+    void editMessage(int messageId, int column);
     // Edits one field of the message in row; false when nothing was stored.
     bool editCell(const Row& row, int column);
     bool editTime(const Row& row);

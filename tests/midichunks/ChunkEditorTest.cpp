@@ -506,3 +506,29 @@ TEST(MidiEventsWindowTest, ShowModalRunsTheEditorAt800By600UntilItIsClosed)
     EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     VmDatabase::getInstance()->closeDb();
 }
+
+TEST_F(ChunkEditorTest, AClickThatEditsWaitsUntilTheTablesMouseCallbackIsOver)
+{
+    const int keys = addChunk("Keys", "Intro");
+    MidiEventModel(keys).addMidiMessage(0, "Synth", 0, 144, 60, 100);
+    clickChunk(keys);
+
+    auto& table = messages().getTable();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &table, &table, now, {}, now, 1, false);
+    dialogs.recorder.pushMenuItem("2");
+    messages().cellClicked(0, 3, click);
+    messages().cellClicked(0, 3, click);
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(rowTexts(0)[2], "Ch 2");
+
+    // A panel gone before the edit runs is left alone.
+    messages().cellClicked(0, 3, click);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(dialogs.requests().size(), 1u);
+}
