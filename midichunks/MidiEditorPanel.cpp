@@ -50,16 +50,15 @@ bool MidiEditorPanel::redo()
 
 bool MidiEditorPanel::keyPressed(const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (!mods.isCommandDown() || key.getKeyCode() != 'Z')
-    {
-        if (mods.isCommandDown() && key.getKeyCode() == 'Y')
-            return redo(), true;
-        return false;
-    }
-    if (mods.isShiftDown())
+    // The same keys as the main window's Undo and Redo, which are out of reach
+    // while this editor runs modally. Letters compare in either case.
+    const auto cmd = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress('z', cmd, 0))
+        undo();
+    else if (key == juce::KeyPress('y', cmd, 0) ||
+             key == juce::KeyPress('z', cmd | juce::ModifierKeys::shiftModifier, 0))
         redo();
     else
-        undo();
+        return false;
     return true;
 }

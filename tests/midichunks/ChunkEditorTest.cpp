@@ -235,6 +235,20 @@ TEST_F(ChunkEditorTest, EveryChunkEditIsOneUndoStepAndTheSelectionSurvivesUndoAn
     EXPECT_TRUE(editor->undo());
     EXPECT_EQ(chunks().getSelectedChunkId(), 0);
     EXPECT_EQ(messages().getChunkId(), -1);
+
+    // A delete is one step too, here undone and redone with the editor's keys.
+    clickChunk(keys);
+    const auto before = chunkRows();
+    dialogs.recorder.pushButton(0);
+    chunks().delChunk();
+    const auto after = chunkRows();
+    ASSERT_NE(after, before);
+    const juce::KeyPress undoKey('Z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redoKey('y', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_TRUE(editor->keyPressed(undoKey));
+    EXPECT_EQ(chunkRows(), before);
+    EXPECT_TRUE(editor->keyPressed(redoKey));
+    EXPECT_EQ(chunkRows(), after);
 }
 
 TEST_F(ChunkEditorTest, MessagesOfEveryKindReadAsThePanelShowsThem)
