@@ -17,6 +17,7 @@
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginWindow.h"
 #include "library/LightShowList.h"
+#include "midichunks/MidiEventsWindow.h"
 #include "platform/AppGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/SupportFolder.h"
@@ -451,7 +452,7 @@ void MainHostWindow::doRedo()
 
 void MainHostWindow::doViewChunks()
 {
-    // The MIDI chunk editor's window opens here once it exists.
+    MidiEventsWindow::showModal(this);
 }
 
 juce::StringArray MainHostWindow::getMenuBarNames()
@@ -508,7 +509,7 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
          },
          [](const W&) { return pluginWindow != nullptr; }},
         {midiChunkEditor, "MIDI chunk editor...", "Opens the MIDI chunk editor", 'M', cmd, viewMenu,
-         1, false, notBuilt, neverTicked},
+         1, false, [](W& w) { w.doViewChunks(); }, neverTicked},
         {showPreferences, "Preferences...", "", 'A', cmd, fileMenu, 0, false, notBuilt,
          neverTicked},
         {backupDatabase, "Backup database...", "", 0, 0, fileMenu, 1, true,

@@ -32,6 +32,10 @@ public:
     // the order they were queued.
     void sendBuffer(const juce::String& deviceName, const juce::MidiBuffer& buffer, double startMs);
 
+    // True when the name is an output that was present, and opened, when the
+    // server started: only those are ever sent to.
+    bool canReach(const juce::String& deviceName) const { return find(deviceName) != nullptr; }
+
     // Tests only, with no other thread using the server: drops the instance
     // (pending messages are discarded), so that the next getInstance opens the
     // outputs of the provider installed then.
