@@ -308,3 +308,26 @@ TEST_F(GraphEditorPanelTest, APanelWithoutSizeNeitherDividesByZeroNorMovesNodes)
     ASSERT_NE(graph().getNodeForId(NodeID(6)), nullptr);
     EXPECT_EQ(graph().getNodePosition(NodeID(6)), juce::Point<double>(0.0, 0.0));
 }
+
+// Pictures for a person to look at, written only when VELMORA_SCREENSHOT_DIR names
+// a folder: the editor alone and the window with the editor shown.
+TEST_F(GraphEditorPanelTest, TheDefaultGraphIsDrawnForScreenshots)
+{
+    juce::File folder(juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {}));
+    if (folder == juce::File())
+        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
+    folder.createDirectory();
+    auto save = [&](juce::Component& c, const juce::String& name)
+    {
+        auto file = folder.getChildFile(name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(
+            c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f), out));
+    };
+    save(*window->getGraphDocument(), "graph-editor-1000x660");
+
+    window->setSize(1280, 800);
+    settle();
+    save(*window, "graph-editor-window-1280x800");
+}
