@@ -160,10 +160,15 @@ void FilterComponent::showMenu()
     switch (Dialogs::chooseFromMenu(menu))
     {
     case deleteItem:
-        // The node goes now; this component goes with the panel's next update,
-        // which the graph's change message brings after this call has returned.
-        if (isDeletable(graph, nodeId))
-            graph.removeFilter(nodeId);
+        // Removing a node may ask the user something, and the panel's updates
+        // delete this component: so the node goes once this mouse event is over.
+        juce::MessageManager::callAsync(
+            [panel = juce::Component::SafePointer<GraphEditorPanel>(getPanel()), &g = graph,
+             id = nodeId]
+            {
+                if (panel != nullptr && isDeletable(g, id))
+                    g.removeFilter(id);
+            });
         break;
     case disconnectItem:
         graph.disconnectFilter(nodeId);

@@ -1,5 +1,6 @@
 #include "grapheditor/GraphEditorPanel.h"
 #include "StartedWindow.h"
+#include "engine/PluginWindow.h"
 #include "grapheditor/ConnectorComponent.h"
 #include "grapheditor/FilterComponent.h"
 #include "grapheditor/PinComponent.h"
@@ -183,6 +184,9 @@ TEST_F(GraphEditorPanelTest, DeleteIsOfferedForAnAddedInternalNodeAndNotForTheFi
         ScopedDialogs dialogs;
         dialogs.recorder.pushMenuItem("Delete this filter");
         added->mouseDown(popupClick(*added, added->getLocalBounds().toFloat().getCentre()));
+        // The component whose menu it was is still there when its mouse-down returns.
+        EXPECT_EQ(panel().getComponentForFilter(NodeID(6)), added);
+        settle();
     }
     EXPECT_EQ(graph().getNodeForId(NodeID(6)), nullptr);
     settle();
@@ -190,6 +194,27 @@ TEST_F(GraphEditorPanelTest, DeleteIsOfferedForAnAddedInternalNodeAndNotForTheFi
     EXPECT_EQ(panel().getNumFilterComponents(), 5);
     EXPECT_EQ(connections(), fixedConnections);
     EXPECT_TRUE(graph().hasChangedSinceSaved());
+}
+
+TEST_F(GraphEditorPanelTest, TheMenuOpensTheNodesOwnWindowOrItsParametersAndDisconnectsItsPins)
+{
+    auto choose = [&](juce::uint32 node, const char* item)
+    {
+        auto* f = panel().getComponentForFilter(NodeID(node));
+        ScopedDialogs dialogs;
+        dialogs.recorder.pushMenuItem(item);
+        f->mouseDown(popupClick(*f, f->getLocalBounds().toFloat().getCentre()));
+    };
+    const int open = PluginWindow::getNumOpenWindows(); // the controller's, from start-up
+    choose(5, "Show plugin UI");
+    EXPECT_EQ(PluginWindow::getNumOpenWindows(), open); // the same window, not a second
+    choose(5, "Show all parameters");
+    EXPECT_EQ(PluginWindow::getNumOpenWindows(), open + 1);
+
+    choose(4, "Disconnect all pins");
+    EXPECT_EQ(connections(), juce::StringArray({"2,4096>5,4096", "5,0>3,0", "5,1>3,1"}));
+    settle();
+    EXPECT_EQ(panel().getNumConnectorComponents(), 3);
 }
 
 TEST_F(GraphEditorPanelTest, DraggingFromTheMidiInputToTheControllersMidiPinConnectsThem)
