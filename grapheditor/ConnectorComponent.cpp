@@ -61,14 +61,13 @@ void ConnectorComponent::update()
     auto area = juce::Rectangle<float>(juce::Point<float>(x1, y1), juce::Point<float>(x2, y2))
                     .expanded(margin)
                     .getSmallestIntegerContainer();
-    if (area != getBounds())
-        setBounds(area);
-    else
-        resized();
+    setBounds(area);
+    // The paths are relative to the component: a move alone changes them too.
+    rebuildPaths();
     repaint();
 }
 
-void ConnectorComponent::resized()
+void ConnectorComponent::rebuildPaths()
 {
     const auto origin = getPosition().toFloat();
     const juce::Point<float> a = juce::Point<float>(x1, y1) - origin;

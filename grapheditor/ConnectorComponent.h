@@ -37,7 +37,6 @@ public:
 
     bool hitTest(int x, int y) override;
     void paint(juce::Graphics&) override;
-    void resized() override;
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
@@ -48,6 +47,7 @@ public:
 
 private:
     GraphEditorPanel* getPanel() const;
+    void rebuildPaths();
 
     FilterGraph& graph;
     NodeID sourceId, destId;
