@@ -8,10 +8,7 @@ namespace
 constexpr float margin = 8.0f;
 } // namespace
 
-ConnectorComponent::ConnectorComponent(FilterGraph& g) : graph(g)
-{
-    setAlwaysOnTop(false);
-}
+ConnectorComponent::ConnectorComponent(FilterGraph& g) : graph(g) {}
 
 void ConnectorComponent::setSource(NodeID id, int channel)
 {

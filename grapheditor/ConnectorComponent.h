@@ -28,7 +28,7 @@ public:
     int getDestinationChannel() const { return destChannel; }
     bool isMidi() const;
     bool isBeingDragged() const { return dragging; }
-    // Made the connector the panel drags; it no longer stands for a connection.
+    // While dragged the connector stands for no connection of the graph.
     void setDragging(bool isDragging) { dragging = isDragging; }
 
     // Fits the component around its end points, taken from the pins where the ends
