@@ -145,6 +145,16 @@ TEST_F(GraphEditorPanelTest, ShowsEveryNodeAndConnectionWithItsPins)
     EXPECT_EQ(controllerMidi.getBounds().getCentreX(), w * 3 / 4);
     EXPECT_EQ(pin(5, 0, false).getBounds().getCentreY(), controller->getHeight() - 8);
 
+    // What the mouse reaches: a pin on the edge of its box, a curve half way
+    // along, the panel itself elsewhere.
+    auto at = [&](juce::Point<float> p) { return panel().getComponentAt(p.roundToInt()); };
+    EXPECT_EQ(at(pinCentre(5, FilterGraph::midiChannel, true)), &controllerMidi);
+    auto* midiCurve = panel().getComponentForConnection(
+        {{NodeID(2), FilterGraph::midiChannel}, {NodeID(5), FilterGraph::midiChannel}});
+    EXPECT_EQ(at((midiCurve->getSourcePoint() + midiCurve->getDestinationPoint()) / 2.0f),
+              midiCurve);
+    EXPECT_EQ(at({950.0f, 40.0f}), &panel());
+
     // The View command hides the editor again, down to no size.
     window->perform(juce::ApplicationCommandTarget::InvocationInfo(0x30018));
     EXPECT_FALSE(window->isGraphEditorShown());
