@@ -1,7 +1,7 @@
 #include "app/HorPanel.h"
 
 #include "app/RightPanel.h"
-#include "engine/GraphDocumentComponent.h"
+#include "grapheditor/GraphDocumentComponent.h"
 #include "library/LibraryPanel.h"
 #include "look/ColourScheme.h"
 
@@ -9,7 +9,7 @@ HorPanel::HorPanel(juce::AudioDeviceManager& deviceManager)
     : ColouredBox("HorPanel", juce::Colour(glimraLtGreyColour))
 {
     graphDocument = std::make_unique<GraphDocumentComponent>(deviceManager);
-    addChildComponent(*graphDocument); // never shown, never laid out
+    addChildComponent(*graphDocument); // laid out only while shown
 
     libraryPanel = std::make_unique<LibraryPanel>();
     rightPanel = std::make_unique<RightPanel>();
@@ -30,6 +30,21 @@ void HorPanel::resized()
 {
     juce::Component* items[] = {libraryPanel.get(), bar.get(), rightPanel.get()};
     layout.layOutComponents(items, 3, 0, 0, getWidth(), getHeight(), false, true);
+    if (graphDocument->isVisible())
+        graphDocument->setBounds(getLocalBounds());
+}
+
+void HorPanel::setGraphEditorShown(bool shown)
+{
+    graphDocument->setBounds(shown ? getLocalBounds() : juce::Rectangle<int>());
+    graphDocument->setVisible(shown);
+    if (shown)
+        graphDocument->toFront(false);
+}
+
+bool HorPanel::isGraphEditorShown() const
+{
+    return graphDocument->isVisible();
 }
 
 void HorPanel::lookAndFeelChanged()

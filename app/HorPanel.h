@@ -9,7 +9,8 @@ class LibraryPanel;
 class RightPanel;
 
 // The upper part of the window: the library on the left, the right panel beside
-// it, a bar between them; the processing graph lives here, hidden.
+// it, a bar between them; the processing graph lives here, hidden unless the
+// View menu shows its editor over the rest.
 class HorPanel : public ColouredBox
 {
 public:
@@ -19,6 +20,9 @@ public:
     void lookAndFeelChanged() override;
 
     GraphDocumentComponent* getGraphDocument() const { return graphDocument.get(); }
+    // The graph editor over the whole panel, or hidden (and of no size) again.
+    void setGraphEditorShown(bool shown);
+    bool isGraphEditorShown() const;
 
 private:
     std::unique_ptr<GraphDocumentComponent> graphDocument;

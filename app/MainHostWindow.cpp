@@ -13,9 +13,9 @@
 #include "engine/FilterGraph.h"
 #include "engine/GlimraPluginAbi.h"
 #include "engine/GlimraPluginInstance.h"
-#include "engine/GraphDocumentComponent.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginWindow.h"
+#include "grapheditor/GraphDocumentComponent.h"
 #include "library/LightShowList.h"
 #include "midichunks/MidiEventsWindow.h"
 #include "platform/AppGlobals.h"
@@ -544,6 +544,14 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
         {copyShow, "Copy show...", "", 0, 0, showsMenu, 2, false, notBuilt, neverTicked},
         {renameShow, "Rename selected show...", "", 0, 0, showsMenu, 1, false, notBuilt,
          neverTicked},
+        {showGraphEditor, "Processing graph", "Shows or hides the processing graph's editor", 0, 0,
+         viewMenu, 3, false,
+         [](W& w)
+         {
+             w.doViewGraphEditor();
+             w.menuItemsChanged();
+         },
+         [](const W& w) { return w.isGraphEditorShown(); }},
     };
     return table;
 }
@@ -608,6 +616,17 @@ bool MainHostWindow::perform(const InvocationInfo& info)
     if (command->isBuilt())
         command->handler(*this);
     return true;
+}
+
+void MainHostWindow::doViewGraphEditor()
+{
+    if (vertPanel != nullptr)
+        vertPanel->getHorPanel()->setGraphEditorShown(!isGraphEditorShown());
+}
+
+bool MainHostWindow::isGraphEditorShown() const
+{
+    return vertPanel != nullptr && vertPanel->getHorPanel()->isGraphEditorShown();
 }
 
 void MainHostWindow::doOpenGraph()

@@ -41,6 +41,7 @@ enum
     lyricsImport = 0x30014,
     undo = 0x30015,
     redo = 0x30016,
+    showGraphEditor = 0x30018,
     deleteSongFromShow = 0x3001a
 };
 }
@@ -97,6 +98,9 @@ public:
     void doRedo();
     // The MIDI chunk editor's window.
     void doViewChunks();
+    // Shows or hides the graph editor over the upper part of the window.
+    void doViewGraphEditor();
+    bool isGraphEditorShown() const;
     // The processing graph's document: open and save through the dialogs.
     void doOpenGraph();
     void doSaveGraph();

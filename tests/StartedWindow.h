@@ -4,7 +4,7 @@
 #include "app/MainHostWindow.h"
 #include "data/VmDatabase.h"
 #include "engine/FilterGraph.h"
-#include "engine/GraphDocumentComponent.h"
+#include "grapheditor/GraphDocumentComponent.h"
 #include "platform/AppGlobals.h"
 #include "platform/SettingsFile.h"
 #include "platform/SupportFolder.h"

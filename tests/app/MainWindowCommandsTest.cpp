@@ -81,6 +81,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x3000d, "Delete selected show...", "", "", "Shows/4", false},
         {0x3000e, "Copy show...", "", "", "Shows/2", false},
         {0x3000f, "Rename selected show...", "", "", "Shows/1", false},
+        {0x30018, "Processing graph", "Shows or hides the processing graph's editor", "", "View/3"},
     };
 
     juce::Array<juce::CommandID> ids;

@@ -1,4 +1,4 @@
-#include "engine/GraphDocumentComponent.h"
+#include "grapheditor/GraphDocumentComponent.h"
 
 #include "platform/Dialogs.h"
 
@@ -11,22 +11,31 @@ constexpr double hiddenEditorX = 0.75, hiddenEditorY = 0.5;
 GraphDocumentComponent::GraphDocumentComponent(juce::AudioDeviceManager& devices)
     : deviceManager(devices)
 {
+    graphPanel = std::make_unique<GraphEditorPanel>(graph);
+    addAndMakeVisible(*graphPanel);
+
     graphPlayer.setProcessor(&graph.getGraph());
     keyboardState.addListener(&graphPlayer.getMidiMessageCollector());
 
     keyboard = std::make_unique<juce::MidiKeyboardComponent>(
         keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
     addAndMakeVisible(*keyboard);
+    tooltipBar = std::make_unique<TooltipBar>();
+    addAndMakeVisible(*tooltipBar);
+    tooltipBar->startTimer(100);
 
     deviceManager.addAudioCallback(&graphPlayer);
     deviceManager.addMidiInputDeviceCallback({}, &graphPlayer.getMidiMessageCollector());
+    graphPanel->updateComponents();
 }
 
 GraphDocumentComponent::~GraphDocumentComponent()
 {
     deviceManager.removeAudioCallback(&graphPlayer);
     deviceManager.removeMidiInputDeviceCallback({}, &graphPlayer.getMidiMessageCollector());
+    tooltipBar.reset();
     keyboard.reset();
+    graphPanel.reset();
     graphPlayer.setProcessor(nullptr);
     keyboardState.removeListener(&graphPlayer.getMidiMessageCollector());
     graph.clear(false); // shutting down: nobody to tell
@@ -36,7 +45,7 @@ juce::AudioProcessor*
 GraphDocumentComponent::createNewPlugin(const juce::PluginDescription* description, int x, int y)
 {
     // The editor panel's size turns pixels into the graph's relative positions.
-    auto editorArea = getLocalBounds().withTrimmedBottom(60);
+    auto editorArea = graphPanel->getBounds();
     if (editorArea.getWidth() > 0 && editorArea.getHeight() > 0)
         return graph.addFilter(description, x / (double)editorArea.getWidth(),
                                y / (double)editorArea.getHeight());
@@ -94,5 +103,7 @@ bool GraphDocumentComponent::saveDocument()
 
 void GraphDocumentComponent::resized()
 {
+    graphPanel->setBounds(0, 0, getWidth(), juce::jmax(0, getHeight() - 60));
+    tooltipBar->setBounds(0, getHeight() - 80, getWidth(), 20);
     keyboard->setBounds(0, getHeight() - 60, getWidth(), 60);
 }

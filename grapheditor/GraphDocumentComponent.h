@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/FilterGraph.h"
+#include "grapheditor/GraphEditorPanel.h"
+#include "look/TooltipBar.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
-// Owns the processing graph and plays it on the audio device. It lives hidden in
-// the main window; the graph editor view will sit in its upper part.
+// Owns the processing graph and plays it on the audio device, with the graph
+// editor above an on-screen keyboard. It lives hidden in the main window until
+// the View menu shows it.
 class GraphDocumentComponent : public juce::Component
 {
 public:
@@ -13,6 +16,7 @@ public:
     ~GraphDocumentComponent() override;
 
     FilterGraph& getGraph() noexcept { return graph; }
+    GraphEditorPanel& getEditorPanel() noexcept { return *graphPanel; }
 
     // Adds a node at a pixel position of the graph editor.
     juce::AudioProcessor* createNewPlugin(const juce::PluginDescription* description, int x, int y);
@@ -33,7 +37,9 @@ private:
     juce::AudioDeviceManager& deviceManager;
     juce::AudioProcessorPlayer graphPlayer;
     juce::MidiKeyboardState keyboardState;
+    std::unique_ptr<GraphEditorPanel> graphPanel;
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    std::unique_ptr<TooltipBar> tooltipBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GraphDocumentComponent)
 };
