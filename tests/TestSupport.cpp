@@ -110,3 +110,13 @@ juce::MemoryBlock fileBytes(const juce::File& file)
     file.loadFileAsData(block);
     return block;
 }
+
+juce::File screenshotFolder()
+{
+    auto named = juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {});
+    auto folder = named.isNotEmpty()
+                      ? juce::File(named)
+                      : juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
+    folder.createDirectory();
+    return folder;
+}

@@ -75,3 +75,7 @@ extern const juce::StringArray tracedTables;
 
 // The bytes of a file, for "left untouched" checks.
 juce::MemoryBlock fileBytes(const juce::File& file);
+
+// Where screenshot tests put their pictures for a person to look at:
+// VELMORA_SCREENSHOT_DIR, or screenshots/ in the working folder; made if missing.
+juce::File screenshotFolder();

@@ -15,11 +15,7 @@ class ScreenshotTest : public WindowTest
 protected:
     void SetUp() override
     {
-        auto named = juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {});
-        folder = named.isNotEmpty()
-                     ? juce::File(named)
-                     : juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
-        folder.createDirectory();
+        folder = screenshotFolder();
         WindowTest::SetUp();
         for (size_t i = 0; i < scheme.size(); ++i)
             saved[i] = *scheme[i];

@@ -344,14 +344,11 @@ TEST_F(GraphEditorPanelTest, APanelWithoutSizeNeitherDividesByZeroNorMovesNodes)
     EXPECT_EQ(graph().getNodePosition(NodeID(6)), juce::Point<double>(0.0, 0.0));
 }
 
-// Pictures for a person to look at, written only when VELMORA_SCREENSHOT_DIR names
-// a folder: the editor alone and the window with the editor shown.
+// Pictures for a person to look at: the editor alone and the window with the
+// editor shown.
 TEST_F(GraphEditorPanelTest, TheDefaultGraphIsDrawnForScreenshots)
 {
-    juce::File folder(juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {}));
-    if (folder == juce::File())
-        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
-    folder.createDirectory();
+    const auto folder = screenshotFolder();
     auto save = [&](juce::Component& c, const juce::String& name)
     {
         auto file = folder.getChildFile(name + ".png");

@@ -10,15 +10,10 @@
 
 #include <gtest/gtest.h>
 
-// Pictures of the chunk editor for a person to look at: written only when
-// VELMORA_SCREENSHOT_DIR names a folder.
+// Pictures of the chunk editor for a person to look at.
 TEST(ChunkEditorScreenshotTest, TheEditorWithThreeChunksAndADozenMessages)
 {
-    const juce::File folder(
-        juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {}));
-    if (folder == juce::File())
-        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
-    folder.createDirectory();
+    const auto folder = screenshotFolder();
 
     ScopedMidiDevices midi; // the send switch goes on: no system output is opened
     auto* db = VmDatabase::getInstance();
