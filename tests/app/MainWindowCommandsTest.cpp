@@ -60,7 +60,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x30015, "Undo", "Undo the most recent edit", "ctrl + Z", "Edit/0"},
         {0x30016, "Redo", "Reverts the most recent undo", "ctrl + Y", "Edit/1"},
         {0x30003, "Import tracks...", "Imports audio files into the program", "ctrl + I",
-         "Tracks/0", false},
+         "Tracks/0"},
         {0x30014, "Lyrics quick import...",
          "Quick import of text lyrics into the current lightshow", "ctrl + L", "Tracks/1", false},
         {0x30010, "Exit", "", "ctrl + X", "File/4"},
@@ -76,12 +76,12 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x30005, "About...", "", "", "Help/2"},
         {0x30011, "Read user manual...", "", "", "Help/1", false},
         {0x3000b, "Upgrade to latest version...", "", "", "Help/0", false},
-        {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2", false},
-        {0x3000c, "New show...", "", "", "Shows/0", false},
+        {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2"},
+        {0x3000c, "New show...", "", "", "Shows/0"},
         {0x3001a, "Delete selected song from show...", "", "", "Shows/3", false},
-        {0x3000d, "Delete selected show...", "", "", "Shows/4", false},
-        {0x3000e, "Copy show...", "", "", "Shows/2", false},
-        {0x3000f, "Rename selected show...", "", "", "Shows/1", false},
+        {0x3000d, "Delete selected show...", "", "", "Shows/4"},
+        {0x3000e, "Copy show...", "", "", "Shows/2"},
+        {0x3000f, "Rename selected show...", "", "", "Shows/1"},
     };
 
     juce::Array<juce::CommandID> ids;
