@@ -30,8 +30,8 @@ juce::String relativePathOf(const juce::String& sourcePath)
     return sourceFolderName(sourcePath) + "/" + fileNameOf(sourcePath);
 }
 
-// Paths are kept with "/" between folders. Only where "\\" is the separator does
-// it become one; elsewhere it is a letter of the file's name.
+// Paths are kept with "/" between folders. Only where a backslash is the
+// separator does it become "/"; elsewhere it is a letter of the file's name.
 void useForwardSlashes(juce::String& path)
 {
     if (juce::File::getSeparatorChar() == '\\')
@@ -113,8 +113,9 @@ void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
     auto* db = VmDatabase::getInstance();
     juce::String relativePath = relativePathOf(source);
     juce::String name = juce::File(source).getFileNameWithoutExtension();
-    cleanStringForDb(relativePath);
-    cleanStringForDb(name);
+    // Quoted only: a backslash is a letter of the name here, not a separator.
+    relativePath = sqlQuote(relativePath);
+    name = sqlQuote(name);
 
     // A track never exists without its default lightshow.
     const int errorsBefore = db->getErrorCount();
@@ -155,10 +156,10 @@ bool AudioFileModel::checkAudioFile(const juce::String& sourcePath, double& leng
 bool AudioFileModel::getFromPath(const juce::String& sourcePath)
 {
     juce::String source = sourcePath;
-    cleanStringForDb(source);
+    useForwardSlashes(source);
     int id = VmDatabase::getInstance()
                  ->execQuery("SELECT AudioFileID FROM AudioFiles WHERE Path='" +
-                             relativePathOf(source) + "'")
+                             sqlQuote(relativePathOf(source)) + "'")
                  .getIntField(0);
     if (id <= 0)
         return false;

@@ -254,16 +254,19 @@ TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoes
                 enabled.add(it.getItem().text);
         return enabled;
     };
-    EXPECT_EQ(enabledItems("Shows"), juce::StringArray());
-    EXPECT_EQ(enabledItems("Tracks"), juce::StringArray());
+    EXPECT_EQ(enabledItems("Shows"),
+              juce::StringArray({"New show...", "Rename selected show...", "Copy show...",
+                                 "Delete selected show..."}));
+    EXPECT_EQ(enabledItems("Tracks"),
+              juce::StringArray({"Import tracks...", "Delete selected track..."}));
     EXPECT_EQ(enabledItems("Edit"), juce::StringArray({"Undo", "Redo"}));
     EXPECT_EQ(enabledItems("File"),
               juce::StringArray({"Backup database...", "Restore from backup...",
                                  "Export lightshow to MIDI file...", "Exit"}));
 
-    // cmd+I (import) is refused by the command manager instead of being swallowed.
+    // cmd+L (lyrics import) is refused by the command manager instead of being swallowed.
     ScopedDialogs dialogs;
-    EXPECT_FALSE(commands.invokeDirectly(0x30003, false));
+    EXPECT_FALSE(commands.invokeDirectly(0x30014, false));
     EXPECT_TRUE(commands.invokeDirectly(0x30015, false)); // undo is built
     EXPECT_EQ(dialogs.titles(), juce::StringArray({"Nothing to undo!"}));
     commands.setFirstCommandTarget(nullptr);
