@@ -16,7 +16,7 @@ TEST(ImportFileNamesTest, BackslashesQuotesNonAsciiAndVeryLongNamesImportAsTheyA
         "back\\slash",
         "it's \"quoted\"",
         juce::String(juce::CharPointer_UTF8("Ça déjà vu \xe2\x99\xab")),
-        juce::String::repeatedString("x", 240),
+        juce::String::repeatedString("x", 248),
     };
     for (auto& name : names)
     {
@@ -28,7 +28,11 @@ TEST(ImportFileNamesTest, BackslashesQuotesNonAsciiAndVeryLongNamesImportAsTheyA
         AudioFileModel track;
         track.addNewFromPath(source.getFullPathName());
         EXPECT_TRUE(dialogs.requests().empty()) << dialogs.titles().joinIntoString(",");
-        ASSERT_GT(track.getRecordId(), 0);
+        if (track.getRecordId() <= 0)
+        {
+            ADD_FAILURE() << "not imported";
+            continue;
+        }
         EXPECT_EQ(track.getStringField("Name"), name);
         EXPECT_EQ(track.getStringField("Path"), "Album/" + name + ".wav");
         EXPECT_TRUE(track.fileExists());
