@@ -132,7 +132,8 @@ int main()
     home.deleteRecursively();
     if (failures != 0 || !dialogs.requests.empty())
     {
-        std::printf("  FAILED: %d check(s), %d dialog(s)\n", failures, (int)dialogs.requests.size());
+        std::printf("  FAILED: %d check(s), %d dialog(s)\n", failures,
+                    (int)dialogs.requests.size());
         return 1;
     }
     return 0;

@@ -41,8 +41,7 @@ protected:
             collect(item->getSubItem(i), texts);
         }
     }
-    template <typename Item>
-    static Item* find(juce::TreeViewItem* item, int kind, int id)
+    template <typename Item> static Item* find(juce::TreeViewItem* item, int kind, int id)
     {
         for (int i = 0; i < item->getNumSubItems(); ++i)
         {
@@ -223,8 +222,7 @@ TEST_F(LibraryCommandsTest, WithoutASelectedRecordTheCommandsSaySoAndChangeNothi
     SetModel().createSet("Friday", "Club");
     const auto before = dumpDatabase();
 
-    auto folderOf = [](juce::TreeView& tree)
-    { return tree.getRootItem()->getSubItem(0); };
+    auto folderOf = [](juce::TreeView& tree) { return tree.getRootItem()->getSubItem(0); };
     struct Case
     {
         const char* name;
@@ -272,8 +270,8 @@ TEST_F(LibraryCommandsTest, WithoutASelectedRecordTheCommandsSaySoAndChangeNothi
 TEST_F(LibraryCommandsTest, DeletingATrackCountsItsUsesAndUndoBringsItAllBack)
 {
     window->importFiles({tone("Live/Song.wav"), tone("Live/Other.wav")});
-    const int track = db->execQuery("SELECT AudioFileID FROM AudioFiles WHERE Name='Song'")
-                          .getIntField(0);
+    const int track =
+        db->execQuery("SELECT AudioFileID FROM AudioFiles WHERE Name='Song'").getIntField(0);
     const int lightShow = AudioFileModel(track).getLightShows()[0].getRecordId();
     SetModel a, b;
     a.createSet("A", "");

@@ -21,7 +21,8 @@ TEST_F(WindowTest, LibraryScreenshotsOfBothTabsWithFoldersAndAMissingTrack)
     for (int i = 0; i < 30; ++i)
     {
         juce::String album = albums[i % 5];
-        juce::String name = "Song " + juce::String(i + 1) + (i % 7 == 3 ? " (extended live mix)" : "");
+        juce::String name =
+            "Song " + juce::String(i + 1) + (i % 7 == 3 ? " (extended live mix)" : "");
         juce::String path = album + "/" + name + ".wav";
         if (i != 12) // one track's audio is missing
         {

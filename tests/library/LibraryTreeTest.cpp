@@ -92,8 +92,7 @@ protected:
         }
         return lines;
     }
-    template <typename Item>
-    static Item* find(juce::TreeViewItem* item, const juce::String& text)
+    template <typename Item> static Item* find(juce::TreeViewItem* item, const juce::String& text)
     {
         for (int i = 0; i < item->getNumSubItems(); ++i)
         {
@@ -132,9 +131,7 @@ TEST_F(LibraryTreeTest, TracksAndShowsAreListedLooseFirstThenFoldersInCaseSensit
     const TreeCase cases[] = {
         {"empty", {}, {}},
         {"no folders", {{"b", ""}, {"a", ""}}, {"a", "b"}},
-        {"one folder holds its two items",
-         {{"y", "Live"}, {"x", "Live"}},
-         {"Live/", "  x", "  y"}},
+        {"one folder holds its two items", {{"y", "Live"}, {"x", "Live"}}, {"Live/", "  x", "  y"}},
         {"loose items before folders; Zoo before abc",
          {{"m", "abc"}, {"k", "Zoo"}, {"z", ""}, {"j", "Zoo"}, {"a", ""}, {"n", "zoo"}},
          {"a", "z", "Zoo/", "  j", "  k", "abc/", "  m", "zoo/", "  n"}},
@@ -280,8 +277,8 @@ TEST_F(LibraryTreeTest, DoubleClickPlaysTheTrackAfterTheClickOrResetsWhenItsAudi
     // The user is asked to locate the file and cancels.
     track("Gone")->itemDoubleClicked(click);
     pump();
-    EXPECT_EQ(dialogs.titles(),
-              juce::StringArray({"Audio file not found in Velmora media folder", "Locate Gone.wav"}));
+    EXPECT_EQ(dialogs.titles(), juce::StringArray({"Audio file not found in Velmora media folder",
+                                                   "Locate Gone.wav"}));
     EXPECT_EQ(window.calls, juce::StringArray({"reset tracks"}));
     EXPECT_FALSE(db->isPaused());
 
