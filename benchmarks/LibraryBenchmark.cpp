@@ -6,6 +6,7 @@
 #include "library/LibraryPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatManager.h"
+#include "platform/SndfileAudioFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -56,7 +57,7 @@ int main()
                     .getNonexistentChildFile("velmora-library-bench", "", false);
     home.createDirectory();
     setenv("VELMORA_HOME", home.getFullPathName().toRawUTF8(), 1);
-    formatManager.registerBasicFormats();
+    SndfileAudioFormat::registerIn(formatManager); // as the program does
     RecordingResponder dialogs;
     Dialogs::setResponder(&dialogs);
 
@@ -87,7 +88,7 @@ int main()
         const int shown = tree.getRoot()->getNumSubItems();
         const double m = median(rebuilds);
         std::printf("Track tree of %d tracks in %d folders: rebuild %.1f ms (median of %d), "
-                    "one query per rebuild; goal under 100 ms: %s\n",
+                    "goal under 100 ms: %s\n",
                     tracks, folders, m * 1000, rounds, m < 0.1 ? "met" : "NOT met");
         failures += shown != folders;
     }
