@@ -25,6 +25,10 @@ public:
     void paintItem(juce::Graphics& g, int width, int height) override;
     juce::String getUniqueName() const override { return text; }
 
+    // Names come from the library file, which may hold a name of megabytes: the
+    // trees show at most this much of one.
+    static constexpr int maxTextChars = 256;
+
     juce::String text = "GlimraTreeItem";
     int itemHeight = 0;
     bool fileFound = true;

@@ -63,14 +63,17 @@ void LibraryTree::doRefresh(int trackId, bool keepSelection)
                 auto& folder = folders[folderName];
                 if (folder == nullptr)
                 {
-                    folder =
-                        std::make_unique<LibraryTreeItem>(*this, TrackFolder, 0, folderName, true);
+                    folder = std::make_unique<LibraryTreeItem>(
+                        *this, TrackFolder, 0,
+                        folderName.substring(0, GlimraTreeItem::maxTextChars), true);
                     folder->setOpen(true);
                 }
                 parent = folder.get();
             }
             const bool found = path.isNotEmpty() && juce::File(media + path).existsAsFile();
-            parent->addSubItem(new LibraryTreeItem(*this, Track, id, q.getStringField(1), found));
+            parent->addSubItem(new LibraryTreeItem(
+                *this, Track, id, q.getStringField(1).substring(0, GlimraTreeItem::maxTextChars),
+                found));
             if (id == trackId && trackId > 0)
                 reveal = parent;
         }

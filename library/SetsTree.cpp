@@ -54,12 +54,15 @@ void SetsTree::doRefresh(int setId, bool keepSelection)
                 auto& folder = folders[folderName];
                 if (folder == nullptr)
                 {
-                    folder = std::make_unique<SetsTreeItem>(*this, ShowFolder, 0, folderName);
+                    folder = std::make_unique<SetsTreeItem>(
+                        *this, ShowFolder, 0,
+                        folderName.substring(0, GlimraTreeItem::maxTextChars));
                     folder->setOpen(true);
                 }
                 parent = folder.get();
             }
-            parent->addSubItem(new SetsTreeItem(*this, Show, id, q.getStringField(1)));
+            parent->addSubItem(new SetsTreeItem(
+                *this, Show, id, q.getStringField(1).substring(0, GlimraTreeItem::maxTextChars)));
             if (id == setId && setId > 0)
                 reveal = parent;
         }

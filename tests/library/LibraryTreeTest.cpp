@@ -332,3 +332,17 @@ TEST_F(LibraryTreeTest, AudioDroppedOnTheTrackTreeIsHandedToTheImportAfterTheDro
     pump();
     EXPECT_EQ(window.calls, juce::StringArray({"import notes.txt,Album,Song.wav"}));
 }
+
+TEST_F(LibraryTreeTest, AHugeNameFromTheLibraryFileIsShownCut)
+{
+    const auto huge = juce::String::repeatedString("n", 100000);
+    addTrack(huge, huge + "/x.wav", false);
+    addShow(huge, huge);
+    makePanel();
+    auto* folder = dynamic_cast<GlimraTreeItem*>(panel->getLibraryTree().getRoot()->getSubItem(0));
+    auto* track = dynamic_cast<GlimraTreeItem*>(folder->getSubItem(0));
+    auto* showFolder = dynamic_cast<GlimraTreeItem*>(panel->getSetsTree().getRoot()->getSubItem(0));
+    auto* show = dynamic_cast<GlimraTreeItem*>(showFolder->getSubItem(0));
+    for (auto* item : {folder, track, showFolder, show})
+        EXPECT_EQ(item->text, huge.substring(0, 256));
+}
