@@ -5,6 +5,8 @@
 #include "app/MidiExport.h"
 #include "app/PluginHostApp.h"
 #include "app/VertPanel.h"
+#include "data/LightShowModel.h"
+#include "data/SetModel.h"
 #include "data/ThingModel.h"
 #include "data/VmDatabase.h"
 #include "editor/SongEditor.h"
@@ -16,6 +18,7 @@
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginWindow.h"
 #include "grapheditor/GraphDocumentComponent.h"
+#include "library/LibraryPanel.h"
 #include "library/LightShowList.h"
 #include "midichunks/MidiEventsWindow.h"
 #include "platform/AppGlobals.h"
@@ -424,20 +427,37 @@ void MainHostWindow::switchToWindow(int panel, int id)
 
 void MainHostWindow::resetDisplay(bool showTracks)
 {
+    clearViews(showTracks, true);
+}
+
+void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
+{
     // Nothing a view held may outlive the library it came from: an editor still
     // holding a lightshow id would export or edit a record of another library.
     if (songEditor != nullptr)
         songEditor->loadLightshow(0);
     if (filePlayer != nullptr)
         filePlayer->loadFile({});
+    if (refreshLibrary && library != nullptr)
+        library->doRefresh();
+    // The timeline, the lightshow list and the show player forget their records
+    // here once they are built.
     if (showTracks)
+    {
+        if (library != nullptr)
+            library->setCurrentTabIndex(0, true);
         switchToWindow(lightShowListPanel, -1);
+    }
 }
 
 void MainHostWindow::doUndo()
 {
     if (VmDatabase::getInstance()->undo())
-        return; // the views reload themselves from the library once they exist
+    {
+        if (library != nullptr)
+            library->doRefresh();
+        return; // the other views reload themselves from the library once they exist
+    }
     if (!VmDatabase::getInstance()->undoRedoFailed())
         Dialogs::showMessage(DialogIcon::info, "Nothing to undo!", {}, "OK");
 }
@@ -445,7 +465,11 @@ void MainHostWindow::doUndo()
 void MainHostWindow::doRedo()
 {
     if (VmDatabase::getInstance()->redo())
+    {
+        if (library != nullptr)
+            library->doRefresh();
         return;
+    }
     if (!VmDatabase::getInstance()->undoRedoFailed())
         Dialogs::showMessage(DialogIcon::info, "Nothing to redo!", {}, "OK");
 }
@@ -492,7 +516,7 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
         {redo, "Redo", "Reverts the most recent undo", 'Y', ctrl, editMenu, 1, false,
          [](W& w) { w.doRedo(); }, neverTicked},
         {importTracks, "Import tracks...", "Imports audio files into the program", 'I', cmd,
-         tracksMenu, 0, false, notBuilt, neverTicked},
+         tracksMenu, 0, false, [](W& w) { w.doFileImport(); }, neverTicked},
         {lyricsImport, "Lyrics quick import...",
          "Quick import of text lyrics into the current lightshow", 'L', cmd, tracksMenu, 1, false,
          notBuilt, neverTicked},
@@ -534,16 +558,18 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
         {readManual, "Read user manual...", "", 0, 0, helpMenu, 1, false, notBuilt, neverTicked},
         {upgradeVersion, "Upgrade to latest version...", "", 0, 0, helpMenu, 0, false, notBuilt,
          neverTicked},
-        {deleteTrack, "Delete selected track...", "", 'D', shift, tracksMenu, 2, true, notBuilt,
-         neverTicked},
-        {newShow, "New show...", "", 0, 0, showsMenu, 0, false, notBuilt, neverTicked},
+        {deleteTrack, "Delete selected track...", "", 'D', shift, tracksMenu, 2, true,
+         [](W& w) { w.delTrack(); }, neverTicked},
+        {CommandIDs::newShow, "New show...", "", 0, 0, showsMenu, 0, false,
+         [](W& w) { w.newShow(); }, neverTicked},
         {deleteSongFromShow, "Delete selected song from show...", "", 0, 0, showsMenu, 3, true,
          notBuilt, neverTicked},
-        {deleteShow, "Delete selected show...", "", 0, 0, showsMenu, 4, true, notBuilt,
-         neverTicked},
-        {copyShow, "Copy show...", "", 0, 0, showsMenu, 2, false, notBuilt, neverTicked},
-        {renameShow, "Rename selected show...", "", 0, 0, showsMenu, 1, false, notBuilt,
-         neverTicked},
+        {CommandIDs::deleteShow, "Delete selected show...", "", 0, 0, showsMenu, 4, true,
+         [](W& w) { w.deleteShow(); }, neverTicked},
+        {CommandIDs::copyShow, "Copy show...", "", 0, 0, showsMenu, 2, false,
+         [](W& w) { w.copyShow(); }, neverTicked},
+        {CommandIDs::renameShow, "Rename selected show...", "", 0, 0, showsMenu, 1, false,
+         [](W& w) { w.renameShow(); }, neverTicked},
         {showGraphEditor, "Processing graph", "Shows or hides the processing graph's editor", 0, 0,
          viewMenu, 3, false,
          [](W& w)

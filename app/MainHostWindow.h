@@ -53,6 +53,7 @@ class MainHostWindow : public juce::DocumentWindow,
                        public juce::ApplicationCommandTarget,
                        public juce::ChangeListener,
                        public juce::KeyListener,
+                       public juce::FileDragAndDropTarget,
                        public MainWindowInterface,
                        private juce::Timer
 {
@@ -93,6 +94,20 @@ public:
     // Every view back to a clean state, the editor's lightshow forgotten; with
     // showTracks, back to the lightshow list.
     void resetDisplay(bool showTracks) override;
+    // The library commands. Each asks the library panel what is selected and
+    // changes the library in one undo step.
+    void doFileImport();
+    void importFiles(const juce::Array<juce::File>& files) override;
+    void newShow();
+    void copyShow();
+    void renameShow();
+    void deleteShow();
+    void delTrack();
+
+    // FileDragAndDropTarget: audio files dropped anywhere on the window are imported.
+    bool isInterestedInFileDrag(const juce::StringArray& paths) override;
+    void filesDropped(const juce::StringArray& paths, int x, int y) override;
+
     // Undo and redo as commands: refresh the views, or say there was nothing to do.
     void doUndo();
     void doRedo();
@@ -137,6 +152,9 @@ private:
     void timerCallback() override;
     void installMenuBar();
     void removeMenuBar();
+    // resetDisplay; an import leaves the library's rebuild to the data store's
+    // notification, so that it happens once.
+    void clearViews(bool showTracks, bool refreshLibrary);
     // Stops start-up with an exit status for the application.
     void endProcess(int status);
 

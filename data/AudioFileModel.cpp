@@ -29,6 +29,14 @@ juce::String relativePathOf(const juce::String& sourcePath)
 {
     return sourceFolderName(sourcePath) + "/" + fileNameOf(sourcePath);
 }
+
+// Paths are kept with "/" between folders. Only where a backslash is the
+// separator does it become "/"; elsewhere it is a letter of the file's name.
+void useForwardSlashes(juce::String& path)
+{
+    if (juce::File::getSeparatorChar() == '\\')
+        cleanupPathString(path);
+}
 } // namespace
 
 juce::String getVelmoraMediaFolder()
@@ -67,8 +75,10 @@ bool AudioFileModel::copyFileToMediaFolder(const juce::String& sourcePath)
     if (source != destination)
     {
         // Through a temporary file: a copy that fails half way leaves the old
-        // audio of the track in place.
-        juce::TemporaryFile temporary(destination);
+        // audio of the track in place. Its name is short and plain, whatever the
+        // audio file's name: a name near the file system's limit must still fit.
+        juce::TemporaryFile temporary(
+            destination, folder.getNonexistentChildFile(".velmora-import", ".tmp", false));
         if (!source.existsAsFile() || !source.copyFileTo(temporary.getFile()) ||
             !temporary.overwriteTargetFileWithTemporary())
         {
@@ -90,7 +100,7 @@ bool AudioFileModel::copyFileToMediaFolder(const juce::String& sourcePath)
 void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
 {
     juce::String source = sourcePath;
-    cleanupPathString(source);
+    useForwardSlashes(source);
 
     // Another track's audio is never replaced without asking: the library asks
     // before it calls replaceFromPath. A file that is in already is that track.
@@ -103,8 +113,9 @@ void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
     auto* db = VmDatabase::getInstance();
     juce::String relativePath = relativePathOf(source);
     juce::String name = juce::File(source).getFileNameWithoutExtension();
-    cleanStringForDb(relativePath);
-    cleanStringForDb(name);
+    // Quoted only: a backslash is a letter of the name here, not a separator.
+    relativePath = sqlQuote(relativePath);
+    name = sqlQuote(name);
 
     // A track never exists without its default lightshow.
     const int errorsBefore = db->getErrorCount();
@@ -122,7 +133,7 @@ void AudioFileModel::addNewFromPath(const juce::String& sourcePath)
 void AudioFileModel::replaceFromPath(const juce::String& sourcePath)
 {
     juce::String source = sourcePath;
-    cleanupPathString(source);
+    useForwardSlashes(source);
     double lengthSecs = 0.0;
     if (checkAudioFile(source, lengthSecs) && copyFileToMediaFolder(source))
         calcLengthSecs();
@@ -145,10 +156,10 @@ bool AudioFileModel::checkAudioFile(const juce::String& sourcePath, double& leng
 bool AudioFileModel::getFromPath(const juce::String& sourcePath)
 {
     juce::String source = sourcePath;
-    cleanStringForDb(source);
+    useForwardSlashes(source);
     int id = VmDatabase::getInstance()
                  ->execQuery("SELECT AudioFileID FROM AudioFiles WHERE Path='" +
-                             relativePathOf(source) + "'")
+                             sqlQuote(relativePathOf(source)) + "'")
                  .getIntField(0);
     if (id <= 0)
         return false;
@@ -193,7 +204,7 @@ bool AudioFileModel::checkFileExists()
     if (chosen.existsAsFile() && chosen.getFileName() == fileName)
     {
         juce::String chosenPath = chosen.getFullPathName();
-        cleanupPathString(chosenPath);
+        useForwardSlashes(chosenPath);
         // A copy that failed has shown its box; the track still has no audio.
         if (!copyFileToMediaFolder(chosenPath))
             return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 // Which page the right-hand side of the main window shows.
 enum MainWindowPanel
 {
@@ -28,4 +30,8 @@ public:
 
     // True once the window has begun to close; views stop reacting then.
     virtual bool isWindowClosing() const = 0;
+
+    // Imports the audio files among these as tracks, one undo step for all;
+    // names the files that were skipped.
+    virtual void importFiles(const juce::Array<juce::File>& files) = 0;
 };

@@ -60,7 +60,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x30015, "Undo", "Undo the most recent edit", "ctrl + Z", "Edit/0"},
         {0x30016, "Redo", "Reverts the most recent undo", "ctrl + Y", "Edit/1"},
         {0x30003, "Import tracks...", "Imports audio files into the program", "ctrl + I",
-         "Tracks/0", false},
+         "Tracks/0"},
         {0x30014, "Lyrics quick import...",
          "Quick import of text lyrics into the current lightshow", "ctrl + L", "Tracks/1", false},
         {0x30010, "Exit", "", "ctrl + X", "File/4"},
@@ -75,12 +75,12 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x30005, "About...", "", "", "Help/2"},
         {0x30011, "Read user manual...", "", "", "Help/1", false},
         {0x3000b, "Upgrade to latest version...", "", "", "Help/0", false},
-        {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2", false},
-        {0x3000c, "New show...", "", "", "Shows/0", false},
+        {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2"},
+        {0x3000c, "New show...", "", "", "Shows/0"},
         {0x3001a, "Delete selected song from show...", "", "", "Shows/3", false},
-        {0x3000d, "Delete selected show...", "", "", "Shows/4", false},
-        {0x3000e, "Copy show...", "", "", "Shows/2", false},
-        {0x3000f, "Rename selected show...", "", "", "Shows/1", false},
+        {0x3000d, "Delete selected show...", "", "", "Shows/4"},
+        {0x3000e, "Copy show...", "", "", "Shows/2"},
+        {0x3000f, "Rename selected show...", "", "", "Shows/1"},
         {0x30018, "Processing graph", "Shows or hides the processing graph's editor", "", "View/3"},
     };
 
@@ -254,16 +254,19 @@ TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoes
                 enabled.add(it.getItem().text);
         return enabled;
     };
-    EXPECT_EQ(enabledItems("Shows"), juce::StringArray());
-    EXPECT_EQ(enabledItems("Tracks"), juce::StringArray());
+    EXPECT_EQ(enabledItems("Shows"),
+              juce::StringArray({"New show...", "Rename selected show...", "Copy show...",
+                                 "Delete selected show..."}));
+    EXPECT_EQ(enabledItems("Tracks"),
+              juce::StringArray({"Import tracks...", "Delete selected track..."}));
     EXPECT_EQ(enabledItems("Edit"), juce::StringArray({"Undo", "Redo"}));
     EXPECT_EQ(enabledItems("File"),
               juce::StringArray({"Backup database...", "Restore from backup...",
                                  "Export lightshow to MIDI file...", "Exit"}));
 
-    // cmd+I (import) is refused by the command manager instead of being swallowed.
+    // cmd+L (lyrics import) is refused by the command manager instead of being swallowed.
     ScopedDialogs dialogs;
-    EXPECT_FALSE(commands.invokeDirectly(0x30003, false));
+    EXPECT_FALSE(commands.invokeDirectly(0x30014, false));
     EXPECT_TRUE(commands.invokeDirectly(0x30015, false)); // undo is built
     EXPECT_EQ(dialogs.titles(), juce::StringArray({"Nothing to undo!"}));
     commands.setFirstCommandTarget(nullptr);

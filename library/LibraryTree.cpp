@@ -1,0 +1,160 @@
+#include "library/LibraryTree.h"
+
+#include "data/AudioFileModel.h"
+#include "data/VmDatabase.h"
+#include "engine/FilePlayerProcessor.h"
+#include "platform/AppGlobals.h"
+#include "platform/FormatManager.h"
+
+#include <map>
+
+namespace
+{
+LibraryTreeItem* findTrack(juce::TreeViewItem* item, int id)
+{
+    if (auto* libraryItem = dynamic_cast<LibraryTreeItem*>(item))
+        if (libraryItem->kind == Track && libraryItem->recordId == id)
+            return libraryItem;
+    for (int i = 0; i < item->getNumSubItems(); ++i)
+        if (auto* found = findTrack(item->getSubItem(i), id))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+LibraryTree::LibraryTree()
+{
+    setName({});
+    doRefresh(0);
+}
+
+LibraryTree::~LibraryTree()
+{
+    setRootItem(nullptr);
+}
+
+void LibraryTree::doRefresh(int trackId, bool keepSelection)
+{
+    const int selectedBefore = keepSelection ? getSelectedId() : -1;
+    ++rebuilds;
+    setRootItem(nullptr);
+    root = std::make_unique<LibraryTreeItem>(*this, TrackRoot, 0, "Songs", true);
+
+    // One query for the whole tree: a library of thousands of tracks must not
+    // cost a query per track on every change. The files are looked at once per
+    // rebuild, for the red of a missing track.
+    const juce::String media = getVelmoraMediaFolder();
+    std::map<juce::String, std::unique_ptr<LibraryTreeItem>> folders; // case-sensitive order
+    LibraryTreeItem* reveal = nullptr;
+    auto* db = VmDatabase::getInstance();
+    if (!db->isClosed())
+    {
+        for (auto q = db->execQuery(
+                 "SELECT AudioFileID, Name, Path FROM AudioFiles ORDER BY Name, AudioFileID");
+             !q.eof(); q.nextRow())
+        {
+            const int id = q.getIntField(0);
+            const juce::String path = q.getStringField(2);
+            const juce::String folderName = path.upToLastOccurrenceOf("/", false, false);
+
+            LibraryTreeItem* parent = root.get();
+            if (folderName.isNotEmpty())
+            {
+                auto& folder = folders[folderName];
+                if (folder == nullptr)
+                {
+                    folder = std::make_unique<LibraryTreeItem>(
+                        *this, TrackFolder, 0,
+                        folderName.substring(0, GlimraTreeItem::maxTextChars), true);
+                    folder->setOpen(true);
+                }
+                parent = folder.get();
+            }
+            const bool found = path.isNotEmpty() && juce::File(media + path).existsAsFile();
+            parent->addSubItem(new LibraryTreeItem(
+                *this, Track, id, q.getStringField(1).substring(0, GlimraTreeItem::maxTextChars),
+                found));
+            if (id == trackId && trackId > 0)
+                reveal = parent;
+        }
+    }
+    for (auto& entry : folders)
+        root->addSubItem(entry.second.release());
+
+    root->setOpen(true);
+    setRootItem(root.get());
+    setRootItemVisible(false);
+    if (reveal != nullptr)
+        reveal->setOpen(true);
+    if (selectedBefore > 0)
+        if (auto* item = findTrack(root.get(), selectedBefore))
+            item->setSelected(true, true, juce::dontSendNotification);
+}
+
+int LibraryTree::getSelectedId() const
+{
+    if (auto* item = dynamic_cast<LibraryTreeItem*>(getSelectedItem(0)))
+        return item->recordId;
+    return -1;
+}
+
+bool LibraryTree::isInterestedInFileDrag(const juce::StringArray& paths)
+{
+    for (auto& path : paths)
+    {
+        juce::File file(path);
+        if (!file.existsAsFile())
+            continue;
+        std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
+        if (reader != nullptr)
+            return true;
+    }
+    return false;
+}
+
+void LibraryTree::filesDropped(const juce::StringArray& paths, int, int)
+{
+    // The import resets the display, which rebuilds this tree: it runs after
+    // the drop has been handled.
+    juce::Array<juce::File> files;
+    for (auto& path : paths)
+        files.add(juce::File(path));
+    juce::MessageManager::callAsync(
+        [files]
+        {
+            if (mainWindow != nullptr && !mainWindow->isWindowClosing())
+                mainWindow->importFiles(files);
+        });
+}
+
+void LibraryTree::playTrackLater(int trackId)
+{
+    juce::MessageManager::callAsync([trackId] { playTrack(trackId); });
+}
+
+void LibraryTree::playTrack(int trackId)
+{
+    if (trackId <= 0 || (mainWindow != nullptr && mainWindow->isWindowClosing()))
+        return;
+    AudioFileModel track(trackId);
+    if (track.getIntField("AudioFileID") != trackId)
+        return; // deleted since the click
+
+    // Locating a missing file changes the track; the tree is rebuilt once,
+    // after it.
+    auto* db = VmDatabase::getInstance();
+    const bool wasPaused = db->isPaused();
+    db->pause(true);
+    if (track.checkFileExists())
+    {
+        if (filePlayer != nullptr)
+            filePlayer->loadFile(track.getFullPath());
+        // The lightshow list opens the track's lightshows here once it is built.
+    }
+    else if (mainWindow != nullptr)
+    {
+        mainWindow->resetDisplay(true);
+    }
+    if (!wasPaused)
+        db->pause(false);
+}
