@@ -4,14 +4,10 @@
 #include "library/LibraryPanel.h"
 #include "look/GlimraLookAndFeel.h"
 
-// Pictures of the library browser in the window, for a person to look at:
-// written only when VELMORA_SCREENSHOT_DIR names a folder.
+// Pictures of the library browser in the window, for a person to look at.
 TEST_F(WindowTest, LibraryScreenshotsOfBothTabsWithFoldersAndAMissingTrack)
 {
-    juce::File folder(juce::SystemStats::getEnvironmentVariable("VELMORA_SCREENSHOT_DIR", {}));
-    if (folder == juce::File())
-        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
-    folder.createDirectory();
+    const auto folder = screenshotFolder();
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
