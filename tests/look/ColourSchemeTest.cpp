@@ -224,5 +224,15 @@ TEST_F(ColourSchemeTest, ButtonLabelsAndMenusStayReadableInALightAndADarkScheme)
         EXPECT_GE(contrast(lf.findColour(PopupMenu::highlightedTextColourId),
                            lf.findColour(PopupMenu::highlightedBackgroundColourId)),
                   0.4f);
+        // Typed text, a slider's value and a combo box's choice on their fields.
+        EXPECT_GE(contrast(lf.findColour(juce::TextEditor::textColourId),
+                           lf.findColour(juce::TextEditor::backgroundColourId)),
+                  0.4f);
+        EXPECT_GE(contrast(lf.findColour(juce::Slider::textBoxTextColourId),
+                           lf.findColour(juce::Slider::textBoxBackgroundColourId)),
+                  0.4f);
+        EXPECT_GE(contrast(lf.findColour(juce::ComboBox::textColourId),
+                           lf.findColour(juce::ComboBox::backgroundColourId)),
+                  0.4f);
     }
 }
