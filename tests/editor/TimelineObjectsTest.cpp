@@ -401,12 +401,11 @@ TEST_F(TimelineSaveTest, SavingAMemoIsOneUndoStepAndKeepsItsRow)
                    "StartMidiEventID FROM ShowMemos"),
               "1|Bridge|Speed up|4|30.0|6.0|");
 
-    juce::String step;
-    ASSERT_TRUE(db->undoOneCommand(step));
-    EXPECT_EQ(step, "Edit Memo");
+    ASSERT_TRUE(db->undo());
     EXPECT_EQ(rows("SELECT Memo, CountIn FROM ShowMemos"), "Slow down|2");
-    ASSERT_TRUE(db->undoOneCommand(step));
+    ASSERT_TRUE(db->undo());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ShowMemos"), "0");
+    EXPECT_FALSE(db->undo());
 }
 
 TEST_F(TimelineSaveTest, ARefusedCueIsNotGivenAnotherRowsKey)
