@@ -36,9 +36,15 @@ void run(benchmark::State& state, double trackLength, double maxDuration)
 }
 
 // 1,000 cues in four minutes, many lasting half a minute: dozens of lanes.
-void CalcAllLanesDense(benchmark::State& state) { run(state, 240.0, 30.0); }
+void CalcAllLanesDense(benchmark::State& state)
+{
+    run(state, 240.0, 30.0);
+}
 // 1,000 cues over two hours, a few seconds each.
-void CalcAllLanesSpread(benchmark::State& state) { run(state, 7200.0, 4.0); }
+void CalcAllLanesSpread(benchmark::State& state)
+{
+    run(state, 7200.0, 4.0);
+}
 } // namespace
 
 BENCHMARK(CalcAllLanesDense)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,10 @@
 
 namespace
 {
-double fadeOrZero(double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; }
+double fadeOrZero(double v)
+{
+    return std::isfinite(v) && v > 0.0 ? v : 0.0;
+}
 
 bool spansMeet(float a, float b, float p, float q)
 {
@@ -30,7 +33,7 @@ void TimelineCue::saveToDb()
 {
     // Stored values are single precision; narrowing here keeps what is saved and
     // what a reload reads identical.
-    auto f = [](double v) { return (double) (float) v; };
+    auto f = [](double v) { return (double)(float)v; };
     GlimraCueModel model(rowId);
     if (rowId == 0)
     {
@@ -40,8 +43,7 @@ void TimelineCue::saveToDb()
             return; // refused and reported; nothing to update
         rowId = model.getRecordId();
     }
-    model.updateCue(f(startTime), f(duration), f(fadeInTime), f(fadeOutTime), bankName,
-                    presetName);
+    model.updateCue(f(startTime), f(duration), f(fadeInTime), f(fadeOutTime), bankName, presetName);
 }
 
 bool TimelineCue::isInFadeIn(int x, int y) const
@@ -52,8 +54,8 @@ bool TimelineCue::isInFadeIn(int x, int y) const
 
 bool TimelineCue::isInFadeOut(int x, int y) const
 {
-    return duration > 0.0 && endX - 10 <= x && x <= endX + fadeOutWidth + 10 &&
-           handleTop <= y && y <= handleBottom;
+    return duration > 0.0 && endX - 10 <= x && x <= endX + fadeOutWidth + 10 && handleTop <= y &&
+           y <= handleBottom;
 }
 
 void TimelineCue::selectCue(bool flag)
@@ -79,12 +81,13 @@ void TimelineCue::setBankPreset(const juce::String& bank, const juce::String& pr
 
 int TimelineCue::getLabelTextWidth() const
 {
-    auto text = getLabelText();
-    if (cachedTextWidth < 0 || cachedFontSize != smallFontSz || cachedText != text)
+    if (cachedTextWidth < 0 || cachedFontSize != smallFontSz || cachedBank != bankName ||
+        cachedPreset != presetName)
     {
-        cachedTextWidth = timelineLabelFont().getStringWidth(text);
+        cachedTextWidth = timelineLabelFont().getStringWidth(getLabelText());
         cachedFontSize = smallFontSz;
-        cachedText = text;
+        cachedBank = bankName;
+        cachedPreset = presetName;
     }
     return cachedTextWidth;
 }
@@ -92,10 +95,10 @@ int TimelineCue::getLabelTextWidth() const
 void TimelineCue::calcLabelExtent(double viewStart)
 {
     const int w = getLabelTextWidth();
-    labelLeft = (float) (startX - (w + 10) / 2);
+    labelLeft = (float)(startX - (w + 10) / 2);
     if (viewStart == 0.0 && labelLeft < 0.0f)
         labelLeft = 0.0f;
-    labelRight = labelLeft + (float) (w + 10);
+    labelRight = labelLeft + (float)(w + 10);
 }
 
 bool TimelineCue::overlapsWith(double viewStart, TimelineCue& other)
@@ -108,7 +111,7 @@ bool TimelineCue::overlapsWith(double viewStart, TimelineCue& other)
 bool TimelineCue::overlapsWith2(double, const TimelineCue& other) const
 {
     return endX == other.endX ||
-           spansMeet((float) other.startX, (float) other.endX, (float) startX, (float) endX);
+           spansMeet((float)other.startX, (float)other.endX, (float)startX, (float)endX);
 }
 
 void TimelineCue::checkLane(const std::vector<TimelineObj*>& objects, double viewStart)
@@ -129,13 +132,13 @@ void TimelineCue::checkLane(const std::vector<TimelineObj*>& objects, double vie
             meets = overlapsWith2(viewStart, other);
         if (meets && other.lane >= 0)
         {
-            if ((size_t) other.lane >= taken.size())
-                taken.resize((size_t) other.lane + 1, false);
-            taken[(size_t) other.lane] = true;
+            if ((size_t)other.lane >= taken.size())
+                taken.resize((size_t)other.lane + 1, false);
+            taken[(size_t)other.lane] = true;
         }
     }
     lane = 0;
-    while ((size_t) lane < taken.size() && taken[(size_t) lane])
+    while ((size_t)lane < taken.size() && taken[(size_t)lane])
         ++lane;
 }
 
@@ -148,19 +151,19 @@ void TimelineCue::drawObj(juce::Graphics& g, double viewStart, int areaHeight, b
     const bool timed = duration != 0.0;
     if (timed)
     {
-        labelLeft = (float) startX;
-        labelRight = (float) endX;
+        labelLeft = (float)startX;
+        labelRight = (float)endX;
         const int gap = (lane + 1) * (boxHeight + 6);
-        boxTop = (float) (H - gap);
-        boxBottom = boxTop + (float) boxHeight;
-        handleTop = (float) (H - gap - 10);
+        boxTop = (float)(H - gap);
+        boxBottom = boxTop + (float)boxHeight;
+        handleTop = (float)(H - gap - 10);
         handleBottom = handleTop + 20.0f;
     }
     else
     {
         calcLabelExtent(viewStart);
-        boxTop = (float) (lane * (boxHeight + 6));
-        boxBottom = boxTop + (float) boxHeight;
+        boxTop = (float)(lane * (boxHeight + 6));
+        boxBottom = boxTop + (float)boxHeight;
         handleTop = boxBottom - 10.0f;
         handleBottom = handleTop + 20.0f;
     }
@@ -173,8 +176,7 @@ void TimelineCue::drawObj(juce::Graphics& g, double viewStart, int areaHeight, b
         fill = juce::Colour(textColour).withAlpha(0.7f);
     else
         fill = juce::Colours::yellow.withAlpha(faint ? 0.3f : 0.6f);
-    const juce::Rectangle<float> box(labelLeft, boxTop, labelRight - labelLeft,
-                                     (float) boxHeight);
+    const juce::Rectangle<float> box(labelLeft, boxTop, labelRight - labelLeft, (float)boxHeight);
     g.setColour(fill);
     g.fillRoundedRectangle(box, 3.0f);
     if (selected && !locked)
@@ -186,29 +188,29 @@ void TimelineCue::drawObj(juce::Graphics& g, double viewStart, int areaHeight, b
     if (timed)
     {
         drawDiamond(g, juce::Colours::yellow, juce::Colours::black, labelLeft, boxTop, 6.0f,
-                    (float) fadeInWidth);
+                    (float)fadeInWidth);
         drawDiamond(g, juce::Colours::yellow, juce::Colours::black, labelRight, boxTop, 6.0f,
-                    (float) fadeOutWidth);
+                    (float)fadeOutWidth);
     }
     else
-        drawDiamond(g, juce::Colours::yellow, juce::Colours::black, (float) startX, boxBottom,
-                    6.0f, (float) fadeInWidth);
+        drawDiamond(g, juce::Colours::yellow, juce::Colours::black, (float)startX, boxBottom, 6.0f,
+                    (float)fadeInWidth);
 
     g.setColour(juce::Colour(valid ? textInvColour : textColour));
     g.setFont(timelineLabelFont());
     if (timed)
-        g.drawFittedText(getLabelText(), (int) labelLeft + 3, (int) boxTop,
-                         (int) (labelRight - labelLeft) - 6, boxHeight,
+        g.drawFittedText(getLabelText(), (int)labelLeft + 3, (int)boxTop,
+                         (int)(labelRight - labelLeft) - 6, boxHeight,
                          juce::Justification::centredLeft, boxHeight < 21 ? 1 : 2, 0.7f);
     else
-        g.drawFittedText(getLabelText(), (int) ((labelLeft + labelRight) / 2.0f) - 200,
-                         (int) boxTop, 400, boxHeight, juce::Justification::centred, 1, 0.7f);
+        g.drawFittedText(getLabelText(), (int)((labelLeft + labelRight) / 2.0f) - 200, (int)boxTop,
+                         400, boxHeight, juce::Justification::centred, 1, 0.7f);
 }
 
 void TimelineCue::drawMarkerLine(juce::Graphics& g, int areaHeight)
 {
-    const float H = (float) areaHeight;
-    const float x = (float) startX;
+    const float H = (float)areaHeight;
+    const float x = (float)startX;
     const auto clear = juce::Colours::white.withAlpha(0.0f);
     if (duration != 0.0)
     {
@@ -228,10 +230,9 @@ void TimelineCue::drawReleaseMarkerLine(juce::Graphics& g, int areaHeight)
 {
     if (duration == 0.0)
         return;
-    const float H = (float) areaHeight;
-    const float x = (float) endX;
-    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.0f), x - 1.0f,
-                                           H / 2.0f, juce::Colours::white, x + 1.0f, H - 6.0f,
-                                           false));
+    const float H = (float)areaHeight;
+    const float x = (float)endX;
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.0f), x - 1.0f, H / 2.0f,
+                                           juce::Colours::white, x + 1.0f, H - 6.0f, false));
     g.fillRect(x - 1.0f, 2.0f, 2.0f, boxTop);
 }

@@ -51,5 +51,5 @@ public:
 private:
     mutable int cachedTextWidth = -1;
     mutable double cachedFontSize = 0.0;
-    mutable juce::String cachedText;
+    mutable juce::String cachedBank, cachedPreset;
 };

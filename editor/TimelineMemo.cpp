@@ -20,7 +20,7 @@ juce::Image midiOkImage()
 
 void drawMemoLine(juce::Graphics& g, float x, float left, int areaHeight)
 {
-    const float H = (float) areaHeight;
+    const float H = (float)areaHeight;
     g.setGradientFill(juce::ColourGradient(juce::Colours::white, x - 1.0f, H / 2.0f,
                                            juce::Colours::white.withAlpha(0.0f), x + 1.0f,
                                            3.0f * H / 4.0f, true));
@@ -44,16 +44,16 @@ void TimelineMemo::saveToDb()
     ShowMemoModel model(rowId);
     if (rowId == 0)
     {
-        model.createMemo(lightShowId, (float) startTime, shortName, memoText, countIn,
-                         startMidiEventId, endMidiEventId, (float) duration);
+        model.createMemo(lightShowId, (float)startTime, shortName, memoText, countIn,
+                         startMidiEventId, endMidiEventId, (float)duration);
         rowId = model.getRecordId() > 0 ? model.getRecordId() : 0;
     }
     if (rowId > 0)
     {
         model.setStringField("ShortName", shortName, dbRecordChanged);
         model.setStringField("Memo", memoText, dbRecordChanged);
-        model.setFloatField("MemoTime", (float) startTime, dbRecordChanged);
-        model.setFloatField("MemoLength", (float) duration, dbRecordChanged);
+        model.setFloatField("MemoTime", (float)startTime, dbRecordChanged);
+        model.setFloatField("MemoLength", (float)duration, dbRecordChanged);
         model.setIntField("CountIn", countIn, dbRecordChanged);
     }
     db->endTransaction();
@@ -63,12 +63,12 @@ void TimelineMemo::drawObj(juce::Graphics& g, double, int areaHeight, bool locke
 {
     const int H = areaHeight;
     const int d = summary ? 2 * H / 3 : boxHeight;
-    labelLeft = (float) startX;
-    labelRight = (float) endX;
-    boxTop = (float) (H / 2 - d / 2);
-    boxBottom = boxTop + (float) d;
+    labelLeft = (float)startX;
+    labelRight = (float)endX;
+    boxTop = (float)(H / 2 - d / 2);
+    boxBottom = boxTop + (float)d;
 
-    const juce::Rectangle<float> box((float) startX, boxTop, (float) (endX - startX), (float) d);
+    const juce::Rectangle<float> box((float)startX, boxTop, (float)(endX - startX), (float)d);
     g.setColour(locked || !selected ? juce::Colours::lightblue.withAlpha(0.7f)
                                     : juce::Colours::aquamarine.withAlpha(0.6f));
     g.fillRoundedRectangle(box, 5.0f);
@@ -86,28 +86,28 @@ void TimelineMemo::drawObj(juce::Graphics& g, double, int areaHeight, bool locke
             const int boxWidth = endX - startX;
             const int side = boxWidth > d ? d - 6 : boxWidth - 6;
             if (side > 0)
-                g.drawImageWithin(image, startX + 3, (int) boxTop + 3, side, side,
+                g.drawImageWithin(image, startX + 3, (int)boxTop + 3, side, side,
                                   juce::RectanglePlacement::xLeft |
                                       juce::RectanglePlacement::onlyReduceInSize);
-            labelLeft += (float) (d + 3);
+            labelLeft += (float)(d + 3);
         }
     }
 
     g.setColour(juce::Colour(textInvColour));
     g.setFont(timelineLabelFont());
-    const int width = (int) (labelRight - labelLeft) - 6;
+    const int width = (int)(labelRight - labelLeft) - 6;
     if (width > 0)
-        g.drawFittedText(shortName, (int) labelLeft + 3, (int) boxTop, width, d,
+        g.drawFittedText(shortName, (int)labelLeft + 3, (int)boxTop, width, d,
                          juce::Justification::centredLeft, summary ? 6 : (d > 20 ? 2 : 1),
                          summary ? 1.0f : 0.7f);
 }
 
 void TimelineMemo::drawMarkerLine(juce::Graphics& g, int areaHeight)
 {
-    drawMemoLine(g, (float) startX, (float) startX - 1.0f, areaHeight);
+    drawMemoLine(g, (float)startX, (float)startX - 1.0f, areaHeight);
 }
 
 void TimelineMemo::drawReleaseMarkerLine(juce::Graphics& g, int areaHeight)
 {
-    drawMemoLine(g, (float) endX, (float) endX, areaHeight);
+    drawMemoLine(g, (float)endX, (float)endX, areaHeight);
 }

@@ -7,7 +7,10 @@
 namespace
 {
 // A value read from the database may be anything; the timeline works with finite ones.
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+double finiteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
 } // namespace
 
 TimelineObj::TimelineObj(int lightShow, int row, double start, double length)
@@ -24,7 +27,7 @@ int TimelineObj::toPixels(double seconds, double viewLength, int width)
     if (!std::isfinite(px))
         return 0;
     // Far outside any window; keeps the int conversion and the hit-test margins safe.
-    return (int) juce::jlimit(-1.0e8, 1.0e8, px);
+    return (int)juce::jlimit(-1.0e8, 1.0e8, px);
 }
 
 void TimelineObj::setViewGeometry(double viewStart, double viewLength, int width)
@@ -47,7 +50,10 @@ bool TimelineObj::isInLabel(int x, int y) const
     return labelLeft <= x && x <= labelRight;
 }
 
-bool TimelineObj::isOverStartLine(int x) const { return startX - 10 <= x && x <= startX + 10; }
+bool TimelineObj::isOverStartLine(int x) const
+{
+    return startX - 10 <= x && x <= startX + 10;
+}
 
 bool TimelineObj::isOverEndLine(int x) const
 {
@@ -58,8 +64,8 @@ bool TimelineObj::intersectsWith(int x, int y, int w, int h) const
 {
     auto meets = [](float a, float b, float p, float q)
     { return (p <= a && b <= q) || (a <= p && p <= b) || (a <= q && q <= b); };
-    return meets(labelLeft, labelRight, (float) x, (float) (x + w)) &&
-           meets(boxTop, boxBottom, (float) y, (float) (y + h));
+    return meets(labelLeft, labelRight, (float)x, (float)(x + w)) &&
+           meets(boxTop, boxBottom, (float)y, (float)(y + h));
 }
 
 void drawDiamond(juce::Graphics& g, juce::Colour fill, juce::Colour outline, float x, float y,
@@ -89,6 +95,6 @@ void drawDiamond(juce::Graphics& g, juce::Colour fill, juce::Colour outline, flo
 
 juce::Font timelineLabelFont()
 {
-    return juce::Font(juce::Font::getDefaultSansSerifFontName(), (float) smallFontSz,
+    return juce::Font(juce::Font::getDefaultSansSerifFontName(), (float)smallFontSz,
                       juce::Font::plain);
 }

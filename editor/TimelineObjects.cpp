@@ -10,14 +10,17 @@ float TimelineObjects::clampTempo(float bpm)
     return juce::jlimit(minTempo, maxTempo, bpm);
 }
 
-int TimelineObjects::clampCountIn(int beats) { return juce::jlimit(0, maxCountIn, beats); }
+int TimelineObjects::clampCountIn(int beats)
+{
+    return juce::jlimit(0, maxCountIn, beats);
+}
 
-std::vector<std::unique_ptr<TimelineCountIn>> TimelineObjects::makeCountIns(
-    const TimelineMemo& memo, float bpm)
+std::vector<std::unique_ptr<TimelineCountIn>>
+TimelineObjects::makeCountIns(const TimelineMemo& memo, float bpm)
 {
     std::vector<std::unique_ptr<TimelineCountIn>> beats;
     const int n = clampCountIn(memo.countIn);
-    const double beat = (double) (60.0f / clampTempo(bpm));
+    const double beat = (double)(60.0f / clampTempo(bpm));
     const double t0 = memo.startTime - n * beat;
     const auto& text = memo.memoText.isNotEmpty() ? memo.memoText : memo.shortName;
     for (int k = 0; k < n; ++k)
@@ -25,8 +28,8 @@ std::vector<std::unique_ptr<TimelineCountIn>> TimelineObjects::makeCountIns(
         juce::String numbers;
         for (int m = n - k; m >= 1; --m)
             numbers << m << "    ";
-        beats.push_back(std::make_unique<TimelineCountIn>(t0 + k * beat, beat,
-                                                          numbers + "\n\n" + text));
+        beats.push_back(
+            std::make_unique<TimelineCountIn>(t0 + k * beat, beat, numbers + "\n\n" + text));
     }
     return beats;
 }
@@ -61,7 +64,7 @@ void TimelineObjects::clear()
 
 TimelineObj* TimelineObjects::operator[](int index) const
 {
-    return juce::isPositiveAndBelow(index, size()) ? list[(size_t) index] : nullptr;
+    return juce::isPositiveAndBelow(index, size()) ? list[(size_t)index] : nullptr;
 }
 
 TimelineObj* TimelineObjects::findStored(int kind, int rowId) const
@@ -85,49 +88,62 @@ void TimelineObjects::calcAllLanes(double viewStart, double viewLength, int widt
     setViewGeometry(viewStart, viewLength, width);
 
     // Same lanes as TimelineCue::checkLane on each cue in list order, without
-    // measuring a label again for every pair.
-    std::vector<TimelineCue*> cues;
-    for (auto* obj : list)
-        if (obj->getType() == TimelineObj::cueKind)
-        {
-            auto* cue = static_cast<TimelineCue*>(obj);
-            if (cue->isInstant())
-                cue->calcLabelExtent(viewStart);
-            cues.push_back(cue);
-        }
-
-    // Marks of lanes taken; a mark counts when it equals the current stamp, so
-    // nothing is cleared between cues.
-    std::vector<size_t> takenStamp(cues.size() + 1, 0);
-    size_t stamp = 0;
-    for (auto* cue : cues)
+    // measuring a label again for every pair: the spans are copied into flat
+    // arrays first, one for each kind, since the kinds never share lanes.
+    struct Span
     {
-        ++stamp;
-        const bool instant = cue->isInstant(), timed = cue->isTimed();
-        if (!instant && !timed)
-        {
-            cue->lane = 0;
+        float left, right;
+        int lane;
+    };
+    std::vector<TimelineCue*> instantCues, timedCues;
+    std::vector<Span> instantSpans, timedSpans;
+    for (auto* obj : list)
+    {
+        if (obj->getType() != TimelineObj::cueKind)
             continue;
-        }
-        for (auto* other : cues)
+        auto* cue = static_cast<TimelineCue*>(obj);
+        if (cue->isInstant())
         {
-            if (other == cue || other->lane < 0 || (size_t) other->lane >= takenStamp.size())
-                continue;
-            bool meets;
-            if (instant)
-                meets = other->isInstant() && !(other->labelRight < cue->labelLeft ||
-                                                cue->labelRight < other->labelLeft);
-            else
-                meets = other->isTimed() &&
-                        !(other->endX < cue->startX || cue->endX < other->startX);
-            if (meets)
-                takenStamp[(size_t) other->lane] = stamp;
+            cue->calcLabelExtent(viewStart);
+            instantCues.push_back(cue);
+            instantSpans.push_back({cue->labelLeft, cue->labelRight, cue->lane});
         }
-        int lane = 0;
-        while (takenStamp[(size_t) lane] == stamp)
-            ++lane;
-        cue->lane = lane;
+        else if (cue->isTimed())
+        {
+            timedCues.push_back(cue);
+            timedSpans.push_back({(float)cue->startX, (float)cue->endX, cue->lane});
+        }
+        else
+            cue->lane = 0;
     }
+
+    auto assign = [](std::vector<TimelineCue*>& cues, std::vector<Span>& spans)
+    {
+        // A lane is taken for the cue being placed when its mark equals that
+        // cue's stamp, so nothing is cleared between cues. No cue can need a
+        // lane beyond the number of cues.
+        const size_t n = spans.size();
+        std::vector<size_t> takenStamp(n + 1, 0);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const size_t stamp = i + 1;
+            const Span self = spans[i];
+            for (size_t j = 0; j < n; ++j)
+            {
+                const Span& other = spans[j];
+                if (j != i && !(other.right < self.left || self.right < other.left) &&
+                    other.lane >= 0 && (size_t)other.lane < n)
+                    takenStamp[(size_t)other.lane] = stamp;
+            }
+            int lane = 0;
+            while (takenStamp[(size_t)lane] == stamp)
+                ++lane;
+            spans[i].lane = lane;
+            cues[i]->lane = lane;
+        }
+    };
+    assign(instantCues, instantSpans);
+    assign(timedCues, timedSpans);
 }
 
 void TimelineObjects::select(TimelineObj* obj, bool addToSelection)

@@ -34,7 +34,7 @@ public:
     // Drops the selection, then every object.
     void clear();
 
-    int size() const { return (int) objects.size(); }
+    int size() const { return (int)objects.size(); }
     bool isEmpty() const { return objects.empty(); }
     TimelineObj* operator[](int index) const;
     // The list as non-owning pointers, valid until the next change of the list.

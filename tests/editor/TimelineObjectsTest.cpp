@@ -80,9 +80,9 @@ TEST(TimelineCountInTest, DamagedTempoAndCountInFromTheLibraryStayWithinAPerform
         double beatLength;
     };
     const Case cases[] = {
-        {120.0f, 1000000000, 8, 0.5},  {0.0f, 2, 2, 2.0},   {-50.0f, 1, 1, 2.0},
-        {1.0e9f, 1, 1, 0.2},           {NAN, 1, 1, 0.5},    {120.0f, -1, 0, 0.0},
-        {120.0f, 0, 0, 0.0},           {30.0f, 8, 8, 2.0},
+        {120.0f, 1000000000, 8, 0.5}, {0.0f, 2, 2, 2.0},  {-50.0f, 1, 1, 2.0},
+        {1.0e9f, 1, 1, 0.2},          {NAN, 1, 1, 0.5},   {120.0f, -1, 0, 0.0},
+        {120.0f, 0, 0, 0.0},          {30.0f, 8, 8, 2.0},
     };
     for (auto& c : cases)
     {
@@ -168,10 +168,9 @@ TEST(TimelineLaneTest, FastLaneCalculationAgreesWithTheStepByStepRule)
         for (int i = 0; i < count; ++i)
         {
             const double start = time(random), duration = instant(random) ? 0.0 : length(random);
-            const int previousLane = (int) (random() % 3);
+            const int previousLane = (int)(random() % 3);
             fast.addCue(cue(start, duration, "Bank", "P" + juce::String(i))).lane = previousLane;
-            literal.addCue(cue(start, duration, "Bank", "P" + juce::String(i))).lane =
-                previousLane;
+            literal.addCue(cue(start, duration, "Bank", "P" + juce::String(i))).lane = previousLane;
         }
         const double viewStart = round % 2 == 0 ? 0.0 : 5.0;
         for (int pass = 0; pass < 2; ++pass)
@@ -200,7 +199,7 @@ TEST(TimelineLaneTest, LabelOfAnInstantCueAtZeroStartsAtTheLeftEdgeOnlyWhenTheVi
     at0.setViewGeometry(0.0, 10.0, 1000);
     at0.calcLabelExtent(0.0);
     EXPECT_EQ(at0.labelLeft, 0.0f);
-    EXPECT_EQ(at0.labelRight, (float) (at0.getLabelTextWidth() + 10));
+    EXPECT_EQ(at0.labelRight, (float)(at0.getLabelTextWidth() + 10));
 
     at0.setViewGeometry(1.0, 10.0, 1000);
     at0.calcLabelExtent(1.0);
@@ -225,13 +224,13 @@ TEST(TimelineHitTest, BodyAndLinesOfATimedCueAnswerAtTheirEdges)
         bool label, start, end;
     };
     const Case cases[] = {
-        {100, 170, true, true, false},  {200, 194, true, false, true},
-        {99, 180, false, true, false},  {201, 180, false, false, true},
+        {100, 170, true, true, false},   {200, 194, true, false, true},
+        {99, 180, false, true, false},   {201, 180, false, false, true},
         {150, 169, false, false, false}, {150, 195, false, false, false},
-        {90, 180, false, true, false},  {89, 180, false, false, false},
-        {110, 180, true, true, false},  {111, 180, true, false, false},
-        {190, 180, true, false, false}, {191, 180, true, false, true},
-        {209, 180, false, false, true}, {210, 180, false, false, false},
+        {90, 180, false, true, false},   {89, 180, false, false, false},
+        {110, 180, true, true, false},   {111, 180, true, false, false},
+        {190, 180, true, false, false},  {191, 180, true, false, true},
+        {209, 180, false, false, true},  {210, 180, false, false, false},
     };
     for (auto& c : cases)
     {
@@ -250,7 +249,7 @@ TEST(TimelineHitTest, FadeHandlesWithoutFadeTimesCanStillBeGrabbed)
     paintAll(objects, 0.0, 200);
 
     // The handle band of a timed cue is centred on the top of its bar.
-    const int top = (int) timed.boxTop;
+    const int top = (int)timed.boxTop;
     EXPECT_TRUE(timed.isInFadeIn(90, top - 10));
     EXPECT_TRUE(timed.isInFadeIn(110, top + 10));
     EXPECT_FALSE(timed.isInFadeIn(111, top));
@@ -262,7 +261,7 @@ TEST(TimelineHitTest, FadeHandlesWithoutFadeTimesCanStillBeGrabbed)
 
     // An instant cue's band is centred on the bottom of its label; its fade-in
     // handle reaches its fade width plus 10 pixels; it has no fade-out.
-    const int bottom = (int) instant.boxBottom;
+    const int bottom = (int)instant.boxBottom;
     EXPECT_TRUE(instant.isInFadeIn(520, bottom + 10));
     EXPECT_FALSE(instant.isInFadeIn(521, bottom));
     EXPECT_FALSE(instant.isInFadeOut(500, bottom));
@@ -287,7 +286,7 @@ TEST(TimelineHitTest, RubberBandMeetsABoxItTouchesContainsOrLiesIn)
         bool meets;
     };
     const Case cases[] = {
-        {0, 0, 100, 50, true},    {0, 0, 99, 50, false},  {200, 74, 10, 10, true},
+        {0, 0, 100, 50, true},    {0, 0, 99, 50, false},   {200, 74, 10, 10, true},
         {201, 60, 10, 10, false}, {120, 55, 10, 10, true}, {0, 0, 500, 500, true},
         {150, 75, 10, 10, false}, {150, 0, 10, 49, false},
     };
