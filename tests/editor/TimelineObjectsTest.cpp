@@ -407,7 +407,7 @@ TEST_F(TimelineSaveTest, SavingAMemoIsOneUndoStepAndKeepsItsRow)
     EXPECT_FALSE(db->undo());
 }
 
-TEST_F(TimelineSaveTest, ARefusedCueIsNotGivenAnotherRowsKey)
+TEST_F(TimelineSaveTest, ARefusedCueOrMemoIsNotGivenAnotherRowsKey)
 {
     TimelineCue stored(lightShowId, 0, 1.0, 0.0, 0.0, 0.0, "B", "P");
     stored.saveToDb();
@@ -417,6 +417,12 @@ TEST_F(TimelineSaveTest, ARefusedCueIsNotGivenAnotherRowsKey)
     orphan.saveToDb();
     EXPECT_EQ(orphan.rowId, 0);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM GlimraCues"), "1");
+    EXPECT_EQ(dialogs.requests().size(), 1u); // the refusal is shown once
+
+    TimelineMemo lost(lightShowId + 99, 0, 2.0, "M", "", 0, 0, 0, 1.0);
+    lost.saveToDb();
+    EXPECT_EQ(lost.rowId, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ShowMemos"), "0");
 }
 
 TEST(TimelineScreenshotTest, CuesMemosAndMarkersAreDrawnInTheirLanes)
