@@ -83,13 +83,14 @@ void TimelineMemo::drawObj(juce::Graphics& g, double, int areaHeight, bool locke
         auto image = midiOkImage();
         if (image.isValid())
         {
+            // Never larger than the image itself: in summary display a box-high
+            // mark would leave no room for the label.
             const int boxWidth = endX - startX;
-            const int side = boxWidth > d ? d - 6 : boxWidth - 6;
+            const int side = juce::jmin(boxWidth > d ? d - 6 : boxWidth - 6, image.getHeight());
             if (side > 0)
                 g.drawImageWithin(image, startX + 3, (int)boxTop + 3, side, side,
-                                  juce::RectanglePlacement::xLeft |
-                                      juce::RectanglePlacement::onlyReduceInSize);
-            labelLeft += (float)(d + 3);
+                                  juce::RectanglePlacement::xLeft);
+            labelLeft += (float)(juce::jmax(side, 0) + 9);
         }
     }
 

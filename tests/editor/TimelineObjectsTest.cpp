@@ -458,6 +458,27 @@ TEST(TimelineScreenshotTest, CuesMemosAndMarkersAreDrawnInTheirLanes)
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());
     juce::PNGImageFormat().writeImageToStream(image, out);
+
+    // Summary display: memos only, large, cues hidden.
+    juce::Image summary(juce::Image::ARGB, W, H, true);
+    {
+        juce::Graphics g(summary);
+        g.fillAll(juce::Colour(darkerColour));
+        for (auto* obj : objects.getList())
+            obj->drawObj(g, 0.0, H, true, true);
+    }
+    auto summaryFile = screenshotFolder().getChildFile("timeline-objects-summary.png");
+    summaryFile.deleteFile();
+    juce::FileOutputStream summaryOut(summaryFile);
+    ASSERT_TRUE(summaryOut.openedOk());
+    juce::PNGImageFormat().writeImageToStream(summary, summaryOut);
+    EXPECT_EQ(objects[objects.size() - 1]->boxBottom - objects[objects.size() - 1]->boxTop,
+              (float)(2 * H / 3));
+
+    // The MIDI mark of a narrow memo leaves room for its label.
+    auto* verse = objects.findStored(TimelineObj::memoKind, 1);
+    EXPECT_LT(verse->labelLeft + 20.0f, verse->labelRight);
+
     // A timed cue stands on the bottom lane, an instant cue hangs from the top.
     EXPECT_GT(static_cast<TimelineCue*>(objects[1])->boxTop, H / 2);
     EXPECT_EQ(static_cast<TimelineCue*>(objects[0])->boxTop, 0.0f);
