@@ -36,7 +36,7 @@ void noSelection()
 } // namespace
 
 //==============================================================================
-LsList::LsList() : juce::ListBox({}, nullptr)
+LsList::LsList() : juce::ListBox(juce::String(), nullptr)
 {
     setModel(this);
 }
@@ -164,7 +164,7 @@ void LsList::renameRow(int row)
 }
 
 //==============================================================================
-DescLabel::DescLabel() : juce::TextEditor({})
+DescLabel::DescLabel() : juce::TextEditor(juce::String())
 {
     setReadOnly(true);
     setCaretVisible(false);
@@ -173,7 +173,7 @@ DescLabel::DescLabel() : juce::TextEditor({})
     setFont(
         juce::Font(juce::Font::getDefaultSansSerifFontName(), (float)defFontSz, juce::Font::plain));
     setColour(juce::TextEditor::backgroundColourId, juce::Colour(glimraLtGreyColour));
-    setColour(juce::TextEditor::textColourId, juce::Colours::black);
+    setColour(juce::TextEditor::textColourId, juce::Colour(textColour));
     setBorder(juce::BorderSize<int>(0));
     setScrollBarThickness(16);
 }

@@ -27,7 +27,7 @@ public:
 
 class LightShowListTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         db->newMemoryDb();
@@ -177,6 +177,7 @@ TEST_F(LightShowListTest, NewCopyDeleteRenameAndDescriptionAreEachOneUndoStep)
         addLightShow(track, "Main", "Stored words");
         addLightShow(track, "Spare");
         db->clearUndoStack();
+        list = std::make_unique<LightShowList>();
         list->loadSong(track);
         const auto before = dumpDatabase(tracedTables);
 
@@ -291,7 +292,6 @@ TEST_F(LightShowListTest, ScreenshotOfTheListWithDescriptionAndMemo)
     for (auto* name : {"Acoustic version", "Festival (short)", "Rehearsal"})
         addLightShow(track, name);
     list->loadSong(track);
-    selectRow(1);
     list->setMemo("Verse 2\nKeys come in");
     for (auto [w, h] : {std::pair{900, 620}, std::pair{640, 420}})
     {
