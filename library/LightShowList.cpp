@@ -309,7 +309,7 @@ void LightShowList::listenToPlayer()
 GlimraButton* LightShowList::getButton(const juce::String& text) const
 {
     for (auto* b : {editBtn, newBtn, copyBtn, deleteBtn, rewindBtn, playBtn})
-        if (b->getName() == text)
+        if (b->getName() == text || b->getButtonText() == text)
             return b;
     return nullptr;
 }

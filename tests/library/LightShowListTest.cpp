@@ -1,8 +1,11 @@
 #include "library/LightShowList.h"
+#include "TestAudio.h"
 #include "TestSupport.h"
 #include "data/AudioFileModel.h"
 #include "data/LightShowModel.h"
 #include "data/VmDatabase.h"
+#include "engine/FilePlayerProcessor.h"
+#include "library/LibraryTree.h"
 #include "look/GlimraLookAndFeel.h"
 #include "platform/AppGlobals.h"
 
@@ -280,6 +283,54 @@ TEST_F(LightShowListTest, DeleteRefusesTheLastLightshowAndCountsTheShowsUsingIt)
     EXPECT_EQ(dialogs.requests().back().text,
               "This lightshow is not used in any shows. Do you want to delete it?");
     EXPECT_EQ(rows(), juce::StringArray({"Used *"}));
+}
+
+// The library's double-click opens the track here; the transport drives the
+// player and the play button follows what the player reports.
+TEST_F(LightShowListTest, DoubleClickedTrackIsListedAndPlayFollowsThePlayer)
+{
+    juce::File(getVelmoraMediaFolder()).deleteRecursively();
+    auto audio = juce::File(getVelmoraMediaFolder() + "Live/Tone.wav");
+    audio.getParentDirectory().createDirectory();
+    ASSERT_TRUE(writeTone(audio, 2.0));
+    const int track = addTrack("Tone", "Live/Tone.wav");
+    const int ls = addLightShow(track, "Main");
+    db->execDML("UPDATE LightShows SET TrimStart=0.5, TrimEnd=1.5 WHERE LightShowID=" +
+                juce::String(ls));
+
+    FilePlayerProcessor player;
+    filePlayer = &player;
+    const float oldFade = fadeTime;
+    fadeTime = 0.0f;
+    list = std::make_unique<LightShowList>(); // listens to the player it finds
+
+    LibraryTree::playTrack(track);
+    EXPECT_EQ(rows(), juce::StringArray({"Main *"}));
+    EXPECT_EQ(list->getTitle(), "Lightshows for Live - Tone");
+    player.setCurrentTime(0.0);
+    EXPECT_DOUBLE_EQ(player.getCurrentTime(), 0.5); // the lightshow's trims hold
+
+    auto* play = list->getButton("Play (space)");
+    ASSERT_NE(play, nullptr);
+    click("Play (space)");
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(play->getButtonText(), "Pause (space)");
+    click("Pause (space)");
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(play->getButtonText(), "Play (space)");
+
+    player.play(0.0); // started elsewhere (a remote key)
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(play->getButtonText(), "Pause (space)");
+    click("Rewind (Esc)");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(play->getButtonText(), "Play (space)");
+
+    list.reset();
+    filePlayer = nullptr;
+    fadeTime = oldFade;
+    juce::File(getVelmoraMediaFolder()).deleteRecursively();
 }
 
 TEST_F(LightShowListTest, ScreenshotOfTheListWithDescriptionAndMemo)
