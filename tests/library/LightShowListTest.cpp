@@ -126,6 +126,26 @@ TEST_F(LightShowListTest, LightshowsWithTheSameNameAreKeptApartById)
     EXPECT_EQ(list->getList().getSelectedId(), first);
 }
 
+// The rename box opens after the list's mouse callback and renames by id, in place.
+TEST_F(LightShowListTest, DoubleClickRenamesTheRowInPlaceAfterTheClick)
+{
+    const int track = addTrack("Song", "Song.wav");
+    addLightShow(track, "Alpha");
+    const int beta = addLightShow(track, "Beta");
+    list->loadSong(track);
+    dialogs.recorder.pushForm({{"Name", "Aardvark"}});
+    juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                           0.0f, 0.0f, 0.0f, list.get(), list.get(), juce::Time(), {}, juce::Time(),
+                           2, false);
+    list->getList().listBoxItemDoubleClicked(1, click);
+    EXPECT_TRUE(dialogs.requests().empty());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ASSERT_EQ(dialogs.titles(), juce::StringArray({"Edit lightshow name..."}));
+    EXPECT_EQ(dialogs.requests()[0].form.getText("Name"), "Beta");
+    EXPECT_EQ(rows(), juce::StringArray({"Alpha *", "Aardvark"}));
+    EXPECT_EQ(LightShowModel(beta).getStringField("Name"), "Aardvark");
+}
+
 // Each edit of the list is one undo step that brings the library back exactly.
 TEST_F(LightShowListTest, NewCopyDeleteRenameAndDescriptionAreEachOneUndoStep)
 {
