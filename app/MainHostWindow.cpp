@@ -440,8 +440,9 @@ void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
         filePlayer->loadFile({});
     if (refreshLibrary && library != nullptr)
         library->doRefresh();
-    // The timeline, the lightshow list and the show player forget their records
-    // here once they are built.
+    if (lightShowList != nullptr)
+        lightShowList->clear();
+    // The timeline and the show player forget their records here once they are built.
     if (showTracks)
     {
         if (library != nullptr)
@@ -456,6 +457,8 @@ void MainHostWindow::doUndo()
     {
         if (library != nullptr)
             library->doRefresh();
+        if (lightShowList != nullptr)
+            lightShowList->syncWithDb();
         return; // the other views reload themselves from the library once they exist
     }
     if (!VmDatabase::getInstance()->undoRedoFailed())
@@ -468,6 +471,8 @@ void MainHostWindow::doRedo()
     {
         if (library != nullptr)
             library->doRefresh();
+        if (lightShowList != nullptr)
+            lightShowList->syncWithDb();
         return;
     }
     if (!VmDatabase::getInstance()->undoRedoFailed())

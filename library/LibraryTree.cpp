@@ -3,6 +3,7 @@
 #include "data/AudioFileModel.h"
 #include "data/VmDatabase.h"
 #include "engine/FilePlayerProcessor.h"
+#include "library/LightShowList.h"
 #include "platform/AppGlobals.h"
 #include "platform/FormatManager.h"
 
@@ -149,7 +150,8 @@ void LibraryTree::playTrack(int trackId)
     {
         if (filePlayer != nullptr)
             filePlayer->loadFile(track.getFullPath());
-        // The lightshow list opens the track's lightshows here once it is built.
+        if (lightShowList != nullptr)
+            lightShowList->loadSong(trackId);
     }
     else if (mainWindow != nullptr)
     {

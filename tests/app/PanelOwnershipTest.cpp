@@ -57,10 +57,11 @@ TEST(PanelOwnershipTest, TheMainLayoutCanGoFirstWhileAPageHoldsTheTimeline)
         SCOPED_TRACE(page.name);
         auto vert = std::make_unique<VertPanel>(devices);
         auto holder = page.make();
+        const int ownChildren = holder->getNumChildComponents();
         holder->addAndMakeVisible(vert->getTimeline());
         vert.reset(); // the timeline goes with its owner
         EXPECT_EQ(timeline, nullptr);
-        EXPECT_EQ(holder->getNumChildComponents(), 0);
+        EXPECT_EQ(holder->getNumChildComponents(), ownChildren);
         holder.reset();
     }
 }
