@@ -159,6 +159,10 @@ TEST_F(PreferencesTest, TypedSettingsAreClampedShownStoredAndSavedOrRefusedWhenN
         {"Audio fade time (on start/stop)", "fadeTime", "-1", "0", "0", [] { return fadeTime; }, 0},
         {"Audio fade time (on start/stop)", "fadeTime", "2.25", "2.25", "2.25",
          [] { return fadeTime; }, 2.25},
+        // Fade time and gap take text that is not a number as 0: no fade, no gap.
+        {"Audio fade time (on start/stop)", "fadeTime", "abc", "0", "0", [] { return fadeTime; },
+         0},
+        {"Minimum gap between cues (ms)", "exportMinGap", "x", "0", "0", nullptr, 0},
         {"Start/stop playback", "ccStart", "abc", "22", "<absent>", [] { return startCC; }, 22},
         {"Start/stop playback", "ccStart", "2.5", "22", "<absent>", [] { return startCC; }, 22},
         {"Start/stop playback", "ccStart", "", "22", "<absent>", [] { return startCC; }, 22},
