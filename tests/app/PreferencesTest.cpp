@@ -342,3 +342,21 @@ TEST_F(PreferencesTest, BothTabsAreDrawnForAPersonToLookAt)
     prefs.reset();
     devices.closeAudioDevice();
 }
+
+TEST_F(PreferencesTest, ASettingsFileThatCannotBeWrittenIsReportedNotPassedOverInSilence)
+{
+    // A folder where the settings file belongs: nothing can be saved there.
+    properties.closeFiles();
+    auto file = makeSettingsOptions().getDefaultFile();
+    ASSERT_TRUE(file.createDirectory());
+    ASSERT_TRUE(file.getChildFile("keep").replaceWithText("x"));
+    open();
+    ScopedDialogs dialogs;
+    type("Audio fade time (on start/stop)", "3");
+    EXPECT_FLOAT_EQ(fadeTime, 3.0f); // holds until the program ends
+    ASSERT_EQ(dialogs.titles(), juce::StringArray({"Settings not saved"}));
+    EXPECT_TRUE(dialogs.requests()[0].text.contains(file.getFullPathName()));
+    prefs.reset();
+    properties.closeFiles();
+    file.deleteRecursively();
+}
