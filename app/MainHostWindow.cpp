@@ -4,6 +4,7 @@
 #include "app/LibraryBackup.h"
 #include "app/MidiExport.h"
 #include "app/PluginHostApp.h"
+#include "app/PreferencesWindow.h"
 #include "app/VertPanel.h"
 #include "data/LightShowModel.h"
 #include "data/SetModel.h"
@@ -484,6 +485,24 @@ void MainHostWindow::doViewChunks()
     MidiEventsWindow::showModal(this);
 }
 
+void MainHostWindow::showPrefs()
+{
+    if (appProperties == nullptr)
+        return;
+    auto& settings = *appProperties->getUserSettings();
+    {
+        PreferencesWindow prefs(deviceManager, settings);
+        prefs.centreAroundComponent(this, 600, 500);
+        prefs.setVisible(true);
+        prefs.runModalLoop();
+    }
+    if (!PreferencesWindow::storeDeviceState(deviceManager, settings))
+        Dialogs::showMessage(DialogIcon::warning, "Settings not saved",
+                             "The settings file " + settings.getFile().getFullPathName() +
+                                 " could not be written; the chosen devices will not be "
+                                 "remembered.");
+}
+
 juce::StringArray MainHostWindow::getMenuBarNames()
 {
     return {"File", "Edit", "Tracks", "Shows", "View", "Help"};
@@ -539,8 +558,8 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
          [](const W&) { return pluginWindow != nullptr; }},
         {midiChunkEditor, "MIDI chunk editor...", "Opens the MIDI chunk editor", 'M', cmd, viewMenu,
          1, false, [](W& w) { w.doViewChunks(); }, neverTicked},
-        {showPreferences, "Preferences...", "", 'A', cmd, fileMenu, 0, false, notBuilt,
-         neverTicked},
+        {showPreferences, "Preferences...", "", 'A', cmd, fileMenu, 0, false,
+         [](W& w) { w.showPrefs(); }, neverTicked},
         {backupDatabase, "Backup database...", "", 0, 0, fileMenu, 1, true,
          [](W&) { LibraryBackup::doBackup(); }, neverTicked},
         {restoreDatabase, "Restore from backup...", "", 0, 0, fileMenu, 2, false,

@@ -113,6 +113,8 @@ public:
     void doRedo();
     // The MIDI chunk editor's window.
     void doViewChunks();
+    // The modal preferences window; stores the device state when it closes.
+    void showPrefs();
     // Shows or hides the graph editor over the upper part of the window.
     void doViewGraphEditor();
     bool isGraphEditorShown() const;

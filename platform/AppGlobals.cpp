@@ -1,4 +1,5 @@
 #include "platform/AppGlobals.h"
+#include "platform/SettingLimits.h"
 
 juce::ApplicationCommandManager* commandManager = nullptr;
 juce::ApplicationProperties* appProperties = nullptr;
@@ -34,17 +35,33 @@ int rewindCC = 23;
 int nextCC = 24;
 int prevCC = 25;
 
+namespace
+{
+// A stored value that does not read as a number keeps the default: a typo must
+// never become 0 (controller 0 is sent by many devices; a 0-point font is unreadable).
+double readNumber(juce::PropertiesFile& settings, const char* key, double fallback)
+{
+    return SettingLimits::parseNumber(settings.getValue(key)).value_or(fallback);
+}
+
+int readInteger(juce::PropertiesFile& settings, const char* key, int fallback)
+{
+    return SettingLimits::parseInteger(settings.getValue(key)).value_or(fallback);
+}
+} // namespace
+
 void readSettingsIntoGlobals(juce::PropertiesFile& settings)
 {
-    dcRequiredToStop = settings.getIntValue("dcRequiredToStop", 1);
-    fadeTime = (float)settings.getDoubleValue("fadeTime", 1.5);
-    smallFontSz = settings.getDoubleValue("smallFontSz", 16);
-    defFontSz = settings.getDoubleValue("defFontSz", 16);
-    largeFontSz = settings.getDoubleValue("largeFontSz", 20);
-    memoFontSz = settings.getDoubleValue("memoFontSz", 28);
-    clockFontSz = settings.getDoubleValue("clockFontSz", 28);
-    startCC = settings.getIntValue("ccStart", 22);
-    rewindCC = settings.getIntValue("ccRewind", 23);
-    nextCC = settings.getIntValue("ccNext", 24);
-    prevCC = settings.getIntValue("ccPrev", 25);
+    using namespace SettingLimits;
+    dcRequiredToStop = readInteger(settings, "dcRequiredToStop", 1) != 0 ? 1 : 0;
+    fadeTime = (float)clampFadeTime(readNumber(settings, "fadeTime", 1.5));
+    smallFontSz = clampFontSize(readNumber(settings, "smallFontSz", 16));
+    defFontSz = clampFontSize(readNumber(settings, "defFontSz", 16));
+    largeFontSz = clampFontSize(readNumber(settings, "largeFontSz", 20));
+    memoFontSz = clampFontSize(readNumber(settings, "memoFontSz", 28));
+    clockFontSz = clampFontSize(readNumber(settings, "clockFontSz", 28));
+    startCC = readInteger(settings, "ccStart", 22);
+    rewindCC = readInteger(settings, "ccRewind", 23);
+    nextCC = readInteger(settings, "ccNext", 24);
+    prevCC = readInteger(settings, "ccPrev", 25);
 }

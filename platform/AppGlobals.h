@@ -74,5 +74,7 @@ extern int rewindCC;
 extern int nextCC;
 extern int prevCC;
 
-// Reads the settings above from the user settings file; a missing key keeps its default.
+// Reads the settings above from the user settings file; a missing key, or one that
+// does not read as a number, keeps its default. Fade time is clamped to 0..10 s and
+// font sizes to 6..72 points, as in the preferences.
 void readSettingsIntoGlobals(juce::PropertiesFile& settings);

@@ -100,7 +100,8 @@ TEST_F(MainHostWindowTest, SettingsAreReadIntoTheirGlobalsAndAnUnreadableFileMea
 
     auto* settings = properties.getUserSettings();
     settings->setValue("fadeTime", 3.25);
-    settings->setValue("dcRequiredToStop", 0);
+    // A bare 0 would pick the XML overload and store an empty text.
+    settings->setValue("dcRequiredToStop", juce::var(0));
     settings->setValue("largeFontSz", 24);
     settings->setValue("ccNext", 64);
     settings->saveIfNeeded();

@@ -68,7 +68,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
          false},
         {0x30007, "GLIMRA window...", "Opens the main GLIMRA window", "D", "View/0"},
         {0x30013, "MIDI chunk editor...", "Opens the MIDI chunk editor", "ctrl + M", "View/1"},
-        {0x30004, "Preferences...", "", "ctrl + A", "File/0", false},
+        {0x30004, "Preferences...", "", "ctrl + A", "File/0"},
         {0x30008, "Backup database...", "", "", "File/1"},
         {0x30009, "Restore from backup...", "", "", "File/2"},
         {0x30012, "Export lightshow to MIDI file...", "", "", "File/3"},
@@ -261,7 +261,7 @@ TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoes
               juce::StringArray({"Import tracks...", "Delete selected track..."}));
     EXPECT_EQ(enabledItems("Edit"), juce::StringArray({"Undo", "Redo"}));
     EXPECT_EQ(enabledItems("File"),
-              juce::StringArray({"Backup database...", "Restore from backup...",
+              juce::StringArray({"Preferences...", "Backup database...", "Restore from backup...",
                                  "Export lightshow to MIDI file...", "Exit"}));
 
     // cmd+L (lyrics import) is refused by the command manager instead of being swallowed.
