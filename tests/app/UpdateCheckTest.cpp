@@ -291,7 +291,7 @@ TEST_F(UpdateCheckTest, AFailedOrIncompleteDownloadIsAServerErrorAndWritesNothin
     } cases[] = {
         {"500", {500, "Internal error"}},
         {"empty", {200, ""}},
-        {"cut short", {200, "only part of it", {}, 1000000}},
+        {"cut short", {200, "", someBytes(200000), 1000000}},
     };
     for (auto& c : cases)
     {
