@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 
 namespace
@@ -28,6 +29,9 @@ class LocalHttpServer : private juce::Thread
 public:
     LocalHttpServer() : juce::Thread("Local HTTP server")
     {
+        // A client that hangs up mid-reply (a cancelled download) must cost the
+        // server a failed write, not the test process.
+        std::signal(SIGPIPE, SIG_IGN);
         listening = socket.createListener(0, "127.0.0.1");
         startThread();
     }
@@ -363,6 +367,39 @@ TEST_F(UpdateCheckTest, TheStartUpCheckRunsOnItsOwnThreadAndOffersLater)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_TRUE(check.isFinished());
     EXPECT_EQ(dialogs.titles(), juce::StringArray(offerTitle));
+}
+
+TEST_F(UpdateCheckTest, TheProgressWindowShowsTheMegabytesReceivedAndCancel)
+{
+    ScriptedReply download;
+    download.bytes = someBytes(5 * 1024 * 1024);
+    download.slow = true;
+    server.script("/download", download);
+    juce::URL url(server.base() + "download");
+    juce::MemoryBlock data;
+    DownloadInstallerTask task("Velmora version 1.4.0", url, data);
+    task.launchThread(); // the window without waiting, so that it can be pictured
+
+    juce::AlertWindow* window = nullptr;
+    for (int i = 0; i < 100 && window == nullptr; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        for (int c = 0; c < juce::Desktop::getInstance().getNumComponents(); ++c)
+            if (auto* w =
+                    dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(c)))
+                if (w->isVisible())
+                    window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(250);
+    auto image = window->createComponentSnapshot(window->getLocalBounds());
+    auto file = screenshotFolder().getChildFile("update-download-progress.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+
+    task.stopThread(5000);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 }
 
 TEST(UpdateCommandTest, UpgradeIsBuiltWhileTheManualStaysGreyed)
