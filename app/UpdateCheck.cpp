@@ -98,17 +98,18 @@ juce::String UpdateCheck::getBaseAddress()
 
 UpdateCheck::Reply UpdateCheck::fetchLatest(const juce::String& baseAddress)
 {
-    int statusCode = 0;
-    auto stream = juce::URL(baseAddress + "version.txt")
-                      .createInputStream(
-                          juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
-                              .withConnectionTimeoutMs(connectionTimeoutMs)
-                              .withStatusCode(&statusCode));
-    if (stream == nullptr || statusCode != 200)
+    juce::WebInputStream stream(juce::URL(baseAddress + "version.txt"), false);
+    return fetchLatest(stream);
+}
+
+UpdateCheck::Reply UpdateCheck::fetchLatest(juce::WebInputStream& stream)
+{
+    stream.withConnectionTimeout(connectionTimeoutMs);
+    if (!stream.connect(nullptr) || stream.getStatusCode() != 200)
         return {};
 
     juce::MemoryBlock body;
-    stream->readIntoMemoryBlock(body, maxReplyBytes);
+    stream.readIntoMemoryBlock(body, maxReplyBytes);
     auto text = body.toString();
 
     if (auto version = parseVersion(text))
@@ -234,7 +235,8 @@ std::function<void(const juce::URL&)>& UpdateCheck::notesOpener()
     return opener;
 }
 
-UpdateCheck::UpdateCheck() : juce::Thread("Update check")
+UpdateCheck::UpdateCheck()
+    : juce::Thread("Update check"), stream(juce::URL(getBaseAddress() + "version.txt"), false)
 {
     startThread();
 }
@@ -242,15 +244,19 @@ UpdateCheck::UpdateCheck() : juce::Thread("Update check")
 UpdateCheck::~UpdateCheck()
 {
     cancelPendingUpdate();
-    // The connection gives up by itself within its time-out.
+    signalThreadShouldExit();
+    // A quit must not wait for a slow server.
+    stream.cancel();
     stopThread(connectionTimeoutMs + 5000);
 }
 
 void UpdateCheck::run()
 {
-    reply = fetchLatest(getBaseAddress());
-    if (!threadShouldExit())
-        triggerAsyncUpdate();
+    auto latest = fetchLatest(stream);
+    if (threadShouldExit())
+        return;
+    reply = latest;
+    triggerAsyncUpdate();
 }
 
 void UpdateCheck::handleAsyncUpdate()

@@ -42,6 +42,8 @@ public:
     static juce::String getBaseAddress();
     // Asks the server; blocks until it answers or the connection times out.
     static Reply fetchLatest(const juce::String& baseAddress);
+    // The same on a stream made for "version.txt"; another thread may cancel it.
+    static Reply fetchLatest(juce::WebInputStream& stream);
 
     // From the menu: asks, then says what it found. With silent set only a newer
     // version and the download's outcome are shown.
@@ -71,6 +73,7 @@ private:
     void run() override;
     void handleAsyncUpdate() override;
 
+    juce::WebInputStream stream;
     Reply reply;
     std::atomic<bool> finished{false};
 };

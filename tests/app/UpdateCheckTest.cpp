@@ -98,8 +98,8 @@ private:
             body.append(reply.body.toRawUTF8(), reply.body.getNumBytesAsUTF8());
         const auto length =
             reply.claimedSize >= 0 ? reply.claimedSize : (juce::int64)body.getSize();
-        if (reply.delayMs > 0)
-            juce::Thread::sleep(reply.delayMs);
+        for (int waited = 0; waited < reply.delayMs && !threadShouldExit(); waited += 10)
+            juce::Thread::sleep(10);
         juce::String header = "HTTP/1.1 " + juce::String(reply.status) +
                               " Scripted\r\n"
                               "Content-Length: " +
@@ -367,6 +367,19 @@ TEST_F(UpdateCheckTest, TheStartUpCheckRunsOnItsOwnThreadAndOffersLater)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_TRUE(check.isFinished());
     EXPECT_EQ(dialogs.titles(), juce::StringArray(offerTitle));
+}
+
+TEST_F(UpdateCheckTest, QuittingDuringASlowStartUpCheckDoesNotWaitForTheServer)
+{
+    server.script("/version.txt", {200, "1.4.0", {}, -1, 8000});
+    auto check = std::make_unique<UpdateCheck>();
+    juce::Thread::sleep(200); // connected, waiting for the reply
+
+    const auto started = juce::Time::getMillisecondCounter();
+    check.reset();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(dialogs.requests().empty());
 }
 
 TEST_F(UpdateCheckTest, TheProgressWindowShowsTheMegabytesReceivedAndCancel)
