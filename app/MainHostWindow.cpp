@@ -5,6 +5,7 @@
 #include "app/MidiExport.h"
 #include "app/PluginHostApp.h"
 #include "app/PreferencesWindow.h"
+#include "app/UpdateCheck.h"
 #include "app/VertPanel.h"
 #include "data/LightShowModel.h"
 #include "data/SetModel.h"
@@ -125,6 +126,9 @@ MainHostWindow::MainHostWindow()
 
     menuItemsChanged();
     switchToWindow(lightShowListPanel, -1);
+    if (appProperties != nullptr &&
+        appProperties->getUserSettings()->getIntValue("checkforNewReleases", 1) == 1)
+        doUpgrade(true);
     // The controller's window opened over this one while the graph came up: once
     // it has appeared, it goes behind, so the keys reach the main window at once.
     if (pluginWindow != nullptr)
@@ -140,6 +144,7 @@ MainHostWindow::~MainHostWindow()
 {
     isClosing = true;
     stopTimer();
+    silentUpdateCheck.reset();
 
     VmDatabase::getInstance()->closeDb();
 
@@ -157,6 +162,14 @@ MainHostWindow::~MainHostWindow()
         removeKeyListener(commandManager->getKeyMappings());
     clearContentComponent();
     vertPanel = nullptr;
+}
+
+void MainHostWindow::doUpgrade(bool silent)
+{
+    if (silent)
+        silentUpdateCheck = std::make_unique<UpdateCheck>();
+    else
+        UpdateCheck::checkNow(false);
 }
 
 bool MainHostWindow::doDbOpen(const juce::File& file)
@@ -580,8 +593,8 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
          },
          neverTicked},
         {readManual, "Read user manual...", "", 0, 0, helpMenu, 1, false, notBuilt, neverTicked},
-        {upgradeVersion, "Upgrade to latest version...", "", 0, 0, helpMenu, 0, false, notBuilt,
-         neverTicked},
+        {upgradeVersion, "Upgrade to latest version...", "", 0, 0, helpMenu, 0, false,
+         [](W& w) { w.doUpgrade(false); }, neverTicked},
         {deleteTrack, "Delete selected track...", "", 'D', shift, tracksMenu, 2, true,
          [](W& w) { w.delTrack(); }, neverTicked},
         {CommandIDs::newShow, "New show...", "", 0, 0, showsMenu, 0, false,

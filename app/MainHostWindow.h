@@ -9,9 +9,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class GraphDocumentComponent;
+class UpdateCheck;
 class VertPanel;
 
 // The ids of the window's commands; everything else about them is in its command table.
@@ -121,6 +123,9 @@ public:
     // The processing graph's document: open and save through the dialogs.
     void doOpenGraph();
     void doSaveGraph();
+    // Asks the server for a newer release and offers its installer. Silent (at
+    // start-up) runs on its own thread and shows only a newer version's offer.
+    void doUpgrade(bool silent);
     const juce::OwnedArray<juce::PluginDescription>& getInternalTypes() const
     {
         return internalTypes;
@@ -172,6 +177,7 @@ private:
     juce::OwnedArray<juce::PluginDescription> internalTypes;
 
     VertPanel* vertPanel = nullptr; // the content component, owned by the window
+    std::unique_ptr<UpdateCheck> silentUpdateCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainHostWindow)
 };

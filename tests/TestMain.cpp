@@ -38,6 +38,11 @@ int main(int argc, char** argv)
     // The stand-in lighting controller built with the program, unless a test says otherwise.
     setenv("VELMORA_GLIMRA_PLUGIN", GLIMRA_CONTROLLER_PATH, 0);
 
+    // The update check asks a closed local port unless a test runs its own server:
+    // no test ever reaches the network.
+    setenv("VELMORA_UPDATE_URL", "http://127.0.0.1:1/", 1);
+    setenv("no_proxy", "127.0.0.1", 1);
+
     juce::JUCEApplicationBase::createInstance = &noApplication;
 
     int result = 0;
