@@ -139,6 +139,41 @@ void drawCopy(Graphics& g)
     g.fillPath(stroked(lines, 2.0f));
 }
 
+void drawPaste(Graphics& g)
+{
+    const Rectangle<float> board(8.5f, 8.5f, 27.0f, 33.0f);
+    const Rectangle<float> clip(15.5f, 4.5f, 13.0f, 8.0f);
+    const Rectangle<float> sheet(19.5f, 16.5f, 21.0f, 27.0f);
+
+    // The board's rim shows only where the sheet (and a small gap) does not cover it.
+    {
+        Graphics::ScopedSaveState state(g);
+        g.excludeClipRegion(sheet.expanded(2.5f).getSmallestIntegerContainer());
+        Path outline;
+        outline.addRoundedRectangle(board, 3.0f);
+        fillGlyph(g, stroked(outline, 3.5f));
+    }
+
+    Path clamp;
+    clamp.addRoundedRectangle(clip, 2.5f);
+    fillGlyph(g, clamp);
+
+    Path page;
+    page.addRoundedRectangle(sheet, 3.0f);
+    fillGlyph(g, page);
+
+    // Lines of "text" on the sheet, as on the copy icon.
+    Path lines;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = sheet.getY() + 8.0f + (float)i * 5.5f;
+        lines.startNewSubPath(sheet.getX() + 5.0f, y);
+        lines.lineTo(sheet.getRight() - (i == 2 ? 9.0f : 5.0f), y);
+    }
+    g.setColour(Colour(0xff8a8a8a));
+    g.fillPath(stroked(lines, 2.0f));
+}
+
 void drawEdit(Graphics& g)
 {
     // Built lying along the x axis, tip at the origin, then turned to point down-left.
@@ -282,13 +317,13 @@ struct Icon
 const std::vector<Icon>& icons()
 {
     static const std::vector<Icon> list{
-        {"add_48x.png", 48, drawAdd},         {"close_48x.png", 48, drawClose},
-        {"copy_48x.png", 48, drawCopy},       {"edit_48x.png", 48, drawEdit},
-        {"first_48x.png", 48, drawFirst},     {"midigreen.png", 48, drawMidi},
-        {"next_48.png", 48, drawNext},        {"ok_48.png", 48, drawOk},
-        {"pause_48x.png", 48, drawPause},     {"play_48x.png", 48, drawPlay},
-        {"refresh_48.png", 48, drawRefresh},  {"stop_48.png", 48, drawStop},
-        {"vmicon.png", 256, drawProgramIcon},
+        {"add_48x.png", 48, drawAdd},     {"close_48x.png", 48, drawClose},
+        {"copy_48x.png", 48, drawCopy},   {"edit_48x.png", 48, drawEdit},
+        {"first_48x.png", 48, drawFirst}, {"midigreen.png", 48, drawMidi},
+        {"next_48.png", 48, drawNext},    {"ok_48.png", 48, drawOk},
+        {"paste_48.png", 48, drawPaste},  {"pause_48x.png", 48, drawPause},
+        {"play_48x.png", 48, drawPlay},   {"refresh_48.png", 48, drawRefresh},
+        {"stop_48.png", 48, drawStop},    {"vmicon.png", 256, drawProgramIcon},
     };
     return list;
 }

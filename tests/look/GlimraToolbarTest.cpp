@@ -113,7 +113,7 @@ TEST(GlimraButtonTest, IconIsFoundByFileNameAndAMissingOneLeavesThePlainButton)
     };
 
     GlimraButton plain("Paste", {}, {});
-    GlimraButton missing("Paste", "paste_48.png", {});
+    GlimraButton missing("Paste", "nothing_48.png", {});
     GlimraButton withIcon("Paste", "play_48x.png", "Start");
 
     EXPECT_FALSE(plain.hasIcon());
@@ -182,7 +182,7 @@ TEST(BinaryDataTest, EveryImageIsEmbeddedUnderItsNameAndDecodes)
         {"add_48x_png", 48},   {"close_48x_png", 48}, {"copy_48x_png", 48},   {"edit_48x_png", 48},
         {"first_48x_png", 48}, {"midigreen_png", 48}, {"next_48_png", 48},    {"ok_48_png", 48},
         {"pause_48x_png", 48}, {"play_48x_png", 48},  {"refresh_48_png", 48}, {"stop_48_png", 48},
-        {"vmicon_png", 256},
+        {"paste_48_png", 48},  {"vmicon_png", 256},
     };
     for (auto r : resources)
     {
@@ -204,7 +204,7 @@ TEST(BinaryDataTest, EveryImageIsEmbeddedUnderItsNameAndDecodes)
         EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << r.name;
     }
 
-    for (auto name : {"", "paste_48_png", "play_48x.png", "PLAY_48X_PNG"})
+    for (auto name : {"", "nothing_48_png", "play_48x.png", "PLAY_48X_PNG"})
     {
         int size = -1;
         EXPECT_EQ(BinaryData::getNamedResource(name, size), nullptr) << name;
