@@ -39,6 +39,9 @@ void noSelection()
 LsList::LsList() : juce::ListBox(juce::String(), nullptr)
 {
     setModel(this);
+    // The opaque viewport paints this colour over our own paint, so it must match it:
+    // the yellow below the last row is meant to show.
+    setColour(juce::ListBox::backgroundColourId, juce::Colours::yellow);
 }
 
 void LsList::clearRows()

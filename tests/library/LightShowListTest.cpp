@@ -6,6 +6,7 @@
 #include "data/VmDatabase.h"
 #include "engine/FilePlayerProcessor.h"
 #include "library/LibraryTree.h"
+#include "look/ColourScheme.h"
 #include "look/GlimraLookAndFeel.h"
 #include "platform/AppGlobals.h"
 
@@ -351,6 +352,26 @@ TEST_F(LightShowListTest, DoubleClickedTrackIsListedAndPlayFollowsThePlayer)
     filePlayer = nullptr;
     fadeTime = oldFade;
     juce::File(getVelmoraMediaFolder()).deleteRecursively();
+}
+
+TEST_F(LightShowListTest, EmptySpaceBelowTheLastRowIsYellowAndRowsKeepTheirColour)
+{
+    loadLookAndFeel();
+    const int track = addTrack("Song", "Folder/Song.wav");
+    addLightShow(track, "First");
+    addLightShow(track, "Second");
+    list->loadSong(track);
+    selectRow(0);
+
+    auto& l = list->getList();
+    const auto image = l.createComponentSnapshot(l.getLocalBounds(), true, 1.0f);
+    const int rowH = l.getRowHeight();
+    ASSERT_GT(image.getHeight(), rowH * 4);
+    EXPECT_EQ(image.getPixelAt(2, rowH / 2), juce::Colour(glimraOraColour));
+    EXPECT_EQ(image.getPixelAt(2, rowH + rowH / 2), juce::Colour(glimraLtGreyColour));
+    EXPECT_EQ(image.getPixelAt(2, rowH * 3), juce::Colours::yellow);
+    EXPECT_EQ(image.getPixelAt(image.getWidth() / 2, image.getHeight() - 2), juce::Colours::yellow);
+    unloadLookAndFeel();
 }
 
 TEST_F(LightShowListTest, ScreenshotOfTheListWithDescriptionAndMemo)
