@@ -19,6 +19,9 @@ GraphDocumentComponent::GraphDocumentComponent(juce::AudioDeviceManager& devices
 
     keyboard = std::make_unique<juce::MidiKeyboardComponent>(
         keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    // Letter keys belong to the main window's transport, not to the keyboard's notes.
+    keyboard->setWantsKeyboardFocus(false);
+    keyboard->setMouseClickGrabsKeyboardFocus(false);
     addAndMakeVisible(*keyboard);
     tooltipBar = std::make_unique<TooltipBar>();
     addAndMakeVisible(*tooltipBar);

@@ -17,6 +17,7 @@ public:
 
     FilterGraph& getGraph() noexcept { return graph; }
     GraphEditorPanel& getEditorPanel() noexcept { return *graphPanel; }
+    juce::MidiKeyboardComponent& getKeyboard() noexcept { return *keyboard; }
 
     // Adds a node at a pixel position of the graph editor.
     juce::AudioProcessor* createNewPlugin(const juce::PluginDescription* description, int x, int y);

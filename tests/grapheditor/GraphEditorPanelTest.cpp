@@ -363,3 +363,37 @@ TEST_F(GraphEditorPanelTest, TheDefaultGraphIsDrawnForScreenshots)
     settle();
     save(*window, "graph-editor-window-1280x800");
 }
+
+// Letter keys must keep reaching the main window's transport after the on-screen
+// keyboard was played with the mouse.
+TEST_F(GraphEditorPanelTest, ClickingTheOnScreenKeyboardLeavesTheKeyboardFocusWhereItWas)
+{
+    window->setVisible(true);
+    auto* peer = window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    window->toFront(true);
+    window->grabKeyboardFocus();
+    settle();
+    auto* focusedBefore = juce::Component::getCurrentlyFocusedComponent();
+
+    // The fixture's size runs past the editor's panel; fit it so the keyboard shows.
+    auto* document = window->getGraphDocument();
+    document->setBounds(document->getParentComponent()->getLocalBounds());
+    auto& keys = document->getKeyboard();
+    ASSERT_TRUE(keys.isShowing());
+    const auto at =
+        peer->getComponent().getLocalPoint(&keys, keys.getLocalBounds().getCentre()).toFloat();
+    auto send = [&](juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    send(juce::ModifierKeys::leftButtonModifier);
+    send(juce::ModifierKeys());
+    settle();
+
+    EXPECT_FALSE(keys.hasKeyboardFocus(true));
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), focusedBefore);
+}
