@@ -45,7 +45,7 @@ void LibraryTree::doRefresh(int trackId, bool keepSelection)
     // cost a query per track on every change. The files are looked at once per
     // rebuild, for the red of a missing track.
     const juce::String media = getVelmoraMediaFolder();
-    std::map<juce::String, std::unique_ptr<LibraryTreeItem>> folders; // case-sensitive order
+    Folders<LibraryTreeItem> folders;
     LibraryTreeItem* reveal = nullptr;
     auto* db = VmDatabase::getInstance();
     if (!db->isClosed())
@@ -56,21 +56,10 @@ void LibraryTree::doRefresh(int trackId, bool keepSelection)
         {
             const int id = q.getIntField(0);
             const juce::String path = q.getStringField(2);
-            const juce::String folderName = path.upToLastOccurrenceOf("/", false, false);
-
-            LibraryTreeItem* parent = root.get();
-            if (folderName.isNotEmpty())
-            {
-                auto& folder = folders[folderName];
-                if (folder == nullptr)
-                {
-                    folder = std::make_unique<LibraryTreeItem>(
-                        *this, TrackFolder, 0,
-                        folderName.substring(0, GlimraTreeItem::maxTextChars), true);
-                    folder->setOpen(true);
-                }
-                parent = folder.get();
-            }
+            auto* parent = parentFor(
+                folders, root.get(), path.upToLastOccurrenceOf("/", false, false),
+                [this](const juce::String& name)
+                { return std::make_unique<LibraryTreeItem>(*this, TrackFolder, 0, name, true); });
             const bool found = path.isNotEmpty() && juce::File(media + path).existsAsFile();
             parent->addSubItem(new LibraryTreeItem(
                 *this, Track, id, q.getStringField(1).substring(0, GlimraTreeItem::maxTextChars),
@@ -79,17 +68,9 @@ void LibraryTree::doRefresh(int trackId, bool keepSelection)
                 reveal = parent;
         }
     }
-    for (auto& entry : folders)
-        root->addSubItem(entry.second.release());
-
-    root->setOpen(true);
-    setRootItem(root.get());
-    setRootItemVisible(false);
-    if (reveal != nullptr)
-        reveal->setOpen(true);
-    if (selectedBefore > 0)
-        if (auto* item = findTrack(root.get(), selectedBefore))
-            item->setSelected(true, true, juce::dontSendNotification);
+    showBuiltTree(*root, folders, reveal,
+                  [&]() -> juce::TreeViewItem*
+                  { return selectedBefore > 0 ? findTrack(root.get(), selectedBefore) : nullptr; });
 }
 
 int LibraryTree::getSelectedId() const

@@ -38,7 +38,7 @@ void SetsTree::doRefresh(int setId, bool keepSelection)
     setRootItem(nullptr);
     root = std::make_unique<SetsTreeItem>(*this, ShowRoot, 0, "Shows");
 
-    std::map<juce::String, std::unique_ptr<SetsTreeItem>> folders; // case-sensitive order
+    Folders<SetsTreeItem> folders;
     SetsTreeItem* reveal = nullptr;
     auto* db = VmDatabase::getInstance();
     if (!db->isClosed())
@@ -47,37 +47,19 @@ void SetsTree::doRefresh(int setId, bool keepSelection)
              !q.eof(); q.nextRow())
         {
             const int id = q.getIntField(0);
-            const juce::String folderName = q.getStringField(2);
-            SetsTreeItem* parent = root.get();
-            if (folderName.isNotEmpty())
-            {
-                auto& folder = folders[folderName];
-                if (folder == nullptr)
-                {
-                    folder = std::make_unique<SetsTreeItem>(
-                        *this, ShowFolder, 0,
-                        folderName.substring(0, GlimraTreeItem::maxTextChars));
-                    folder->setOpen(true);
-                }
-                parent = folder.get();
-            }
+            auto* parent =
+                parentFor(folders, root.get(), q.getStringField(2),
+                          [this](const juce::String& name)
+                          { return std::make_unique<SetsTreeItem>(*this, ShowFolder, 0, name); });
             parent->addSubItem(new SetsTreeItem(
                 *this, Show, id, q.getStringField(1).substring(0, GlimraTreeItem::maxTextChars)));
             if (id == setId && setId > 0)
                 reveal = parent;
         }
     }
-    for (auto& entry : folders)
-        root->addSubItem(entry.second.release());
-
-    root->setOpen(true);
-    setRootItem(root.get());
-    setRootItemVisible(false);
-    if (reveal != nullptr)
-        reveal->setOpen(true);
-    if (selectedBefore > 0)
-        if (auto* item = findShow(root.get(), selectedBefore))
-            item->setSelected(true, true, juce::dontSendNotification);
+    showBuiltTree(*root, folders, reveal,
+                  [&]() -> juce::TreeViewItem*
+                  { return selectedBefore > 0 ? findShow(root.get(), selectedBefore) : nullptr; });
 }
 
 int SetsTree::getSelectedId() const
