@@ -2,8 +2,8 @@
 
 #include "look/PlaceholderPanel.h"
 
-// The main window's place for the Lightshow editor. Until the panel itself is built it
-// shows its name, so that the window's layout and page switching can be used.
+// The lightshow editor page around the timeline. (Being built; until then the
+// panel shows its name.)
 class SongEditor : public PlaceholderPanel
 {
 public:
@@ -13,6 +13,13 @@ public:
     // The lightshow this page edits (0 for none).
     void loadLightshow(int lightShowId) { shownLightShow = lightShowId; }
     int getLightShowId() const { return shownLightShow; }
+
+    // The chosen bank and preset of the lists, and whether the bank has "Off".
+    void getCurrentSelection(juce::String& bank, juce::String& preset, bool& hasOff) const;
+    void selectBankAndPreset(const juce::String& bank, const juce::String& preset);
+    // One tap of the tap tempo.
+    void doTap();
+    void doImportLyrics();
 
 private:
     int shownLightShow = 0;

@@ -12,3 +12,10 @@ SetPlayer::~SetPlayer()
     if (setPlayer == this)
         setPlayer = nullptr;
 }
+
+void SetPlayer::loadSet(int) {}
+void SetPlayer::refresh() {}
+void SetPlayer::deleteSelectedSong() {}
+void SetPlayer::highlightNextSong(bool) {}
+void SetPlayer::highlightPreviousSong(bool) {}
+void SetPlayer::setMemoLbl(const juce::String&) {}
