@@ -44,4 +44,6 @@ private:
     int lightShowId = -1;
     bool locked = true;
     bool following = true;
+    bool stopConfirmShown = false;
+    juce::String stopConfirmText;
 };
