@@ -556,7 +556,13 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
          tracksMenu, 0, false, [](W& w) { w.doFileImport(); }, neverTicked},
         {lyricsImport, "Lyrics quick import...",
          "Quick import of text lyrics into the current lightshow", 'L', cmd, tracksMenu, 1, false,
-         notBuilt, neverTicked},
+         [](W&)
+         {
+             if (songEditor != nullptr)
+                 songEditor->doImportLyrics();
+         },
+         neverTicked,
+         [](const W&) { return songEditor != nullptr && songEditor->isEditingShown(); }},
         {exitProgram, "Exit", "", 'X', cmd, fileMenu, 4, true, [](W& w) { w.closeButtonPressed(); },
          neverTicked},
         {followPlayback, "Follow playback...", "Timeline follows the playback position", 'F', 0,
@@ -665,7 +671,7 @@ void MainHostWindow::getCommandInfo(juce::CommandID id, juce::ApplicationCommand
     result.setInfo(command->name, command->description, "General", 0);
     if (command->key != 0)
         result.addDefaultKeypress(command->key, command->modifiers);
-    result.setActive(command->isBuilt());
+    result.setActive(command->isEnabled(*this));
     result.setTicked(command->ticked != nullptr && command->ticked(*this));
 }
 
@@ -674,9 +680,9 @@ bool MainHostWindow::perform(const InvocationInfo& info)
     auto* command = findCommand(info.commandID);
     if (command == nullptr)
         return false;
-    // A command that is not built yet is disabled, so the command manager never
-    // gets here with it; a direct call changes nothing.
-    if (command->isBuilt())
+    // A command that is not built yet, or not usable now, is disabled, so the
+    // command manager never gets here with it; a direct call changes nothing.
+    if (command->isEnabled(*this))
         command->handler(*this);
     return true;
 }

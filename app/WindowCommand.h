@@ -24,6 +24,12 @@ struct WindowCommand
     void (*handler)(MainHostWindow&);
     // Null when the command is never ticked.
     bool (*ticked)(const MainHostWindow&);
+    // Null when a built command is always enabled; else it is greyed while false.
+    bool (*enabled)(const MainHostWindow&) = nullptr;
 
     bool isBuilt() const { return handler != nullptr; }
+    bool isEnabled(const MainHostWindow& w) const
+    {
+        return isBuilt() && (enabled == nullptr || enabled(w));
+    }
 };

@@ -1,0 +1,3 @@
+#include "editor/BanksList.h"
+
+BanksList::BanksList() : NamesList(juce::Colours::yellow) {}
