@@ -628,8 +628,10 @@ void SongEditor::doImportLyrics()
                              "the memos.");
         return;
     }
-    const float trimStart = (float)LightShowModel(editingId).getFloatField("TrimStart");
     LightShowModel ls(editingId);
+    float trimStart = (float)ls.getFloatField("TrimStart");
+    if (!std::isfinite(trimStart) || trimStart < 0.0f)
+        trimStart = 0.0f;
     for (auto& memo : planLyricsMemos(lyrics, trimStart, playable))
         ls.addMemo(memo.shortName, memo.memo, memo.start, -1, -1, -1, memo.length);
     if (timeline != nullptr)

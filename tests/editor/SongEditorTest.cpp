@@ -278,6 +278,8 @@ TEST_F(SongEditorTest, TheTappedTempoIsStoredOnceTwoSecondsAfterTheLastTap)
     juce::uint32 t = 50000;
     for (int i = 0; i < 4; ++i)
         editor->tapAt(t += 500);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(
+        20); // redrawing the text stores nothing
     runTimer(2000);
     EXPECT_EQ(tempoText(), "Learning: 120.00");
     EXPECT_EQ(stored("Tempo"), "96.0");

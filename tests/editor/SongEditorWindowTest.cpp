@@ -101,6 +101,11 @@ TEST_F(WindowTest, SongEditorScreenshotsAtTwoWindowSizes)
                 << child->getName() << " " << child->getBounds().toString();
     }
 
+    // Tap tempo learning: green thumb, "Learning: " in front of the value.
+    songEditor->tapAt(10000);
+    songEditor->tapAt(10500);
+    save(*songEditor, "song-editor-900x700-learning");
+
     // The "Add memo" dialog as it is shown.
     ScopedDialogs dialogs;
     dialogs.recorder.pushForm({{"Name", "Chorus"}}, 1);
