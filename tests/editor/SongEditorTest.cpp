@@ -238,7 +238,10 @@ TEST_F(SongEditorTest, BanksAndPresetsAreSelectedByNameAndShownOnTheLights)
     EXPECT_FALSE(hasOff);
     EXPECT_EQ(controller.selected.size(), 1);
 
+    // Preset rows drag from inside the page, described as the timeline expects.
     EXPECT_EQ(editor->getPresetsList().getDragSourceDescription({}).toString(), "GLIMRA Preset");
+    EXPECT_EQ(juce::DragAndDropContainer::findParentDragContainerFor(&editor->getPresetsList()),
+              editor.get());
 }
 
 TEST_F(SongEditorTest, TapTempoAveragesTheTapsAndIgnoresStrayOnes)
