@@ -1,10 +1,12 @@
 #include "editor/SongEditor.h"
+#include "TestAudio.h"
 #include "TestSupport.h"
 #include "data/LightShowModel.h"
 #include "data/MidiEventModel.h"
 #include "data/VmDatabase.h"
 #include "editor/MidiEventSelector.h"
 #include "editor/Timeline.h"
+#include "engine/FilePlayerProcessor.h"
 #include "engine/GlimraPluginAbi.h"
 #include "platform/AppGlobals.h"
 
@@ -424,4 +426,37 @@ TEST_F(SongEditorTest, DeletingTheSelectionIsOneUndoStep)
     editor->loadLightshow(show);
     editor->buttonClicked(editor->getButton("Delete selected"));
     EXPECT_EQ(dialogs.titles(), juce::StringArray({"Nothing selected"}));
+}
+
+TEST_F(SongEditorTest, PlayAndRewindDriveThePlayerAndThePlayButtonFollowsIt)
+{
+    TempFolder tmp;
+    auto audio = tmp.file("Tone.wav");
+    ASSERT_TRUE(writeTone(audio, 2.0));
+    FilePlayerProcessor player;
+    ASSERT_TRUE(player.loadFile(audio.getFullPathName()));
+    filePlayer = &player;
+    const float oldFade = fadeTime;
+    fadeTime = 0.0f;
+    editor->loadLightshow(show); // takes up the player it finds
+
+    auto* play = editor->getButton("Play (space)");
+    ASSERT_NE(play, nullptr);
+    editor->buttonClicked(play);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(play->getButtonText(), "Pause (space)");
+    editor->buttonClicked(editor->getButton("Rewind (esc)"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_DOUBLE_EQ(player.getCurrentTime(), 0.0);
+    EXPECT_EQ(play->getButtonText(), "Play (space)");
+
+    player.play(0.0); // started elsewhere (a remote key)
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(play->getButtonText(), "Pause (space)");
+    player.stop(0.0);
+
+    editor.reset();
+    filePlayer = nullptr;
+    fadeTime = oldFade;
 }
