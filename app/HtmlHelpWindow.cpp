@@ -4,6 +4,10 @@
 #include "look/ColourScheme.h"
 #include "platform/Dialogs.h"
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
 namespace
 {
 // The windows that showPage opened; each is deleted by closeAll or after its
@@ -51,10 +55,25 @@ bool ensureFile(const juce::File& file, const juce::String& title, const juce::S
     return false;
 }
 
+// False, after a message naming what could not be shown, without a web engine.
+bool canShow(const juce::String& address)
+{
+    if (HtmlHelpWindow::isWebEngineAvailable())
+        return true;
+    Dialogs::showMessage(DialogIcon::warning, "Help cannot be shown",
+                         "Velmora shows help pages with WebKitGTK, which could not be loaded. "
+                         "Please install the package libwebkit2gtk-4.0-dev, or open this page "
+                         "in your web browser:\n\n" +
+                             address);
+    return false;
+}
+
 HtmlHelpWindow* openOrRaise(juce::Component* over, const juce::String& page, int width, int height,
                             const juce::String& title)
 {
     auto address = HtmlHelpWindow::addressFor(page);
+    if (!canShow(address))
+        return nullptr;
     for (auto* window : openWindows())
         if (window->getAddress() == address)
         {
@@ -122,8 +141,32 @@ HtmlHelpWindow* HtmlHelpWindow::showManual(juce::Component* over)
 void HtmlHelpWindow::showModal(juce::Component* over, const juce::String& address, int width,
                                int height, const juce::String& title)
 {
+    if (!canShow(addressFor(address)))
+        return;
     HtmlHelpWindow window(over, address, width, height, title);
     window.runModalLoop();
+}
+
+bool HtmlHelpWindow::isWebEngineAvailable()
+{
+    if (webEngineCheck())
+        return webEngineCheck()();
+#if JUCE_LINUX
+    // The libraries JUCE's browser opens, by the names it opens them with. They
+    // stay loaded: GTK does not survive being unloaded, and the browser wants
+    // them anyway.
+    static const bool available = dlopen("libgtk-3.so", RTLD_LAZY | RTLD_LOCAL) != nullptr &&
+                                  dlopen("libwebkit2gtk-4.0.so", RTLD_LAZY | RTLD_LOCAL) != nullptr;
+    return available;
+#else
+    return true;
+#endif
+}
+
+std::function<bool()>& HtmlHelpWindow::webEngineCheck()
+{
+    static std::function<bool()> check;
+    return check;
 }
 
 juce::Array<HtmlHelpWindow*> HtmlHelpWindow::getOpenWindows()

@@ -2,6 +2,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
+
 // A window that shows a help page, the manual or a web page (the release notes)
 // in the system's web engine.
 class HtmlHelpWindow : public juce::DocumentWindow
@@ -9,6 +11,7 @@ class HtmlHelpWindow : public juce::DocumentWindow
 public:
     // page: a file name in the help folder (spaces allowed, "#part" allowed), a
     // full file:// address, or an http(s) address. Centred over `over`'s window.
+    // Shows whatever it is given: the show functions below check first.
     HtmlHelpWindow(juce::Component* over, const juce::String& page, int width, int height,
                    const juce::String& title);
     ~HtmlHelpWindow() override;
@@ -23,13 +26,20 @@ public:
     static HtmlHelpWindow* showPage(juce::Component* over, const juce::String& page, int width,
                                     int height, const juce::String& title);
     static HtmlHelpWindow* showManual(juce::Component* over);
-    // Shows a web page and returns when its window is closed.
+    // Shows a web page and returns when its window is closed; a message instead
+    // when there is no web engine.
     static void showModal(juce::Component* over, const juce::String& address, int width, int height,
                           const juce::String& title);
     // The windows opened by showPage; closeAll deletes them (the main window
     // does, as it closes).
     static juce::Array<HtmlHelpWindow*> getOpenWindows();
     static void closeAll();
+
+    // Whether the system's web engine can be loaded (on Linux, WebKitGTK). Without
+    // it a help window would stay blank, so the show functions say so instead.
+    static bool isWebEngineAvailable();
+    // Tests pretend the engine is missing with this; empty: the real answer.
+    static std::function<bool()>& webEngineCheck();
 
     const juce::String& getAddress() const { return address; }
     // The last page the engine finished loading; empty until then.

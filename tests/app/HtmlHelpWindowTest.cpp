@@ -1,6 +1,7 @@
 // The help pages shipped with the program, and the window that shows them.
 #include "app/HtmlHelpWindow.h"
 #include "ScreenGrab.h"
+#include "StartedWindow.h"
 #include "TestSupport.h"
 #include "app/HelpPages.h"
 #include "app/MainHostWindow.h"
@@ -25,6 +26,7 @@ protected:
     void TearDown() override
     {
         HtmlHelpWindow::closeAll();
+        HtmlHelpWindow::webEngineCheck() = nullptr;
         setenv("VELMORA_HOME", previousHome.toRawUTF8(), 1);
     }
 
@@ -275,5 +277,44 @@ TEST_F(HtmlHelpWindowTest, ReadUserManualOpensTheManualInAHelpWindow)
     EXPECT_EQ(window->getName(), "Velmora User Manual");
     ASSERT_TRUE(waitUntilLoaded(*window));
     EXPECT_TRUE(window->getLoadedAddress().endsWith("/Documentation/Velmora.html"));
+}
+TEST_F(HtmlHelpWindowTest, WithoutAWebEngineEveryWayInSaysSoInsteadOfABlankWindow)
+{
+    HtmlHelpWindow::webEngineCheck() = [] { return false; };
+    ScopedDialogs dialogs;
+
+    EXPECT_EQ(HtmlHelpWindow::showPage(nullptr, "library.html", 600, 350, "Help"), nullptr);
+    EXPECT_EQ(HtmlHelpWindow::showManual(nullptr), nullptr);
+    HtmlHelpWindow::showModal(nullptr, "http://127.0.0.1:1/releasenotes.html", 600, 350, "Help");
+
+    EXPECT_EQ(dialogs.titles(), juce::StringArray({"Help cannot be shown", "Help cannot be shown",
+                                                   "Help cannot be shown"}));
+    EXPECT_TRUE(dialogs.requests()[0].text.endsWith(HtmlHelpWindow::addressFor("library.html")));
+    EXPECT_TRUE(dialogs.requests()[1].text.endsWith("/Documentation/Velmora.html"));
+    EXPECT_TRUE(dialogs.requests()[2].text.endsWith("http://127.0.0.1:1/releasenotes.html"));
+    EXPECT_TRUE(HtmlHelpWindow::getOpenWindows().isEmpty());
+}
+
+using HelpCommandTest = WindowTest;
+
+TEST_F(HelpCommandTest, StartUpWritesThePagesAndTheManualOpensFromTheHelpMenu)
+{
+    start();
+    ASSERT_TRUE(window->isStartedUp());
+    EXPECT_TRUE(getHelpFolder().getChildFile("getting-started.html").existsAsFile());
+    EXPECT_TRUE(HelpPages::getManualFile().existsAsFile());
+
+    ScopedDialogs dialogs;
+    EXPECT_TRUE(
+        window->perform(juce::ApplicationCommandTarget::InvocationInfo(CommandIDs::readManual)));
+    EXPECT_TRUE(dialogs.requests().empty());
+    auto open = HtmlHelpWindow::getOpenWindows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->getAddress(), juce::URL(HelpPages::getManualFile()).toString(false));
+    EXPECT_EQ(open[0]->getBounds().getCentre(), window->getBounds().getCentre());
+
+    // The help windows go with the main window.
+    window.reset();
+    EXPECT_TRUE(HtmlHelpWindow::getOpenWindows().isEmpty());
 }
 } // namespace
