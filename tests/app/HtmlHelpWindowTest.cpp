@@ -183,6 +183,21 @@ bool waitUntilLoaded(HtmlHelpWindow& window, int timeoutMs = 30000)
     return false;
 }
 
+// Lets the engine paint, then keeps what the screen shows for a person to look at.
+juce::Image saveScreenshot(HtmlHelpWindow& window, const juce::String& name)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(1500);
+    auto shot = grabScreenArea(window.getScreenBounds());
+    if (!shot.isValid())
+        return {};
+    auto file = screenshotFolder().getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (!juce::PNGImageFormat().writeImageToStream(shot, out))
+        return {};
+    return shot;
+}
+
 TEST_F(HtmlHelpWindowTest, ShowsTheGettingStartedPageWrittenIntoAnEmptyHelpFolder)
 {
     ScopedDialogs dialogs;
@@ -198,16 +213,8 @@ TEST_F(HtmlHelpWindowTest, ShowsTheGettingStartedPageWrittenIntoAnEmptyHelpFolde
     EXPECT_EQ(window->getLoadedAddress(), window->getAddress());
     EXPECT_TRUE(window->getLoadedAddress().endsWith("/Help/getting-started.html"));
 
-    // Let the engine paint, then look at what the screen shows.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1500);
-    auto shot = grabScreenArea(window->getScreenBounds());
+    auto shot = saveScreenshot(*window, "help-window-getting-started");
     ASSERT_TRUE(shot.isValid());
-    auto file = screenshotFolder().getChildFile("help-window-getting-started.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
-    }
     // The page is drawn by the web engine: the content area is not the plain white
     // that the browser component paints on its own.
     auto content = window->getContentComponent()->getScreenBounds() - window->getScreenPosition();
@@ -277,6 +284,7 @@ TEST_F(HtmlHelpWindowTest, ReadUserManualOpensTheManualInAHelpWindow)
     EXPECT_EQ(window->getName(), "Velmora User Manual");
     ASSERT_TRUE(waitUntilLoaded(*window));
     EXPECT_TRUE(window->getLoadedAddress().endsWith("/Documentation/Velmora.html"));
+    EXPECT_TRUE(saveScreenshot(*window, "help-window-manual").isValid());
 }
 TEST_F(HtmlHelpWindowTest, WithoutAWebEngineEveryWayInSaysSoInsteadOfABlankWindow)
 {
