@@ -1,6 +1,8 @@
 #include "app/MainHostWindow.h"
 
+#include "app/HelpPages.h"
 #include "app/HorPanel.h"
+#include "app/HtmlHelpWindow.h"
 #include "app/LibraryBackup.h"
 #include "app/MidiExport.h"
 #include "app/PluginHostApp.h"
@@ -117,6 +119,9 @@ MainHostWindow::MainHostWindow()
     startTimer(20);
     installMenuBar();
     startedUp = true;
+    // The help pages and manual go into the support folder where missing; a page
+    // that cannot be written is reported when it is opened.
+    HelpPages::installMissing();
 
     if (VmDatabase::getInstance()->getAudioFiles().empty())
         Dialogs::showMessage(DialogIcon::info, "Track library is empty",
@@ -145,6 +150,7 @@ MainHostWindow::~MainHostWindow()
     isClosing = true;
     stopTimer();
     silentUpdateCheck.reset();
+    HtmlHelpWindow::closeAll();
 
     VmDatabase::getInstance()->closeDb();
 
@@ -170,6 +176,11 @@ void MainHostWindow::doUpgrade(bool silent)
         silentUpdateCheck = std::make_unique<UpdateCheck>();
     else
         UpdateCheck::checkNow(false);
+}
+
+void MainHostWindow::doOpenManual()
+{
+    HtmlHelpWindow::showManual(this);
 }
 
 bool MainHostWindow::doDbOpen(const juce::File& file)
@@ -598,7 +609,8 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
                                   "Made by Kestrova for performers who take their light on stage.");
          },
          neverTicked},
-        {readManual, "Read user manual...", "", 0, 0, helpMenu, 1, false, notBuilt, neverTicked},
+        {readManual, "Read user manual...", "", 0, 0, helpMenu, 1, false,
+         [](W& w) { w.doOpenManual(); }, neverTicked},
         {upgradeVersion, "Upgrade to latest version...", "", 0, 0, helpMenu, 0, false,
          [](W& w) { w.doUpgrade(false); }, neverTicked},
         {deleteTrack, "Delete selected track...", "", 'D', shift, tracksMenu, 2, true,

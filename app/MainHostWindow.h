@@ -126,6 +126,8 @@ public:
     // Asks the server for a newer release and offers its installer. Silent (at
     // start-up) runs on its own thread and shows only a newer version's offer.
     void doUpgrade(bool silent);
+    // The user manual in a help window; a message when it cannot be found.
+    void doOpenManual();
     const juce::OwnedArray<juce::PluginDescription>& getInternalTypes() const
     {
         return internalTypes;

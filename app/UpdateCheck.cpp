@@ -1,7 +1,9 @@
 #include "UpdateCheck.h"
 
 #include "DownloadInstallerTask.h"
+#include "HtmlHelpWindow.h"
 #include "PluginHostApp.h"
+#include "platform/AppGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/SupportFolder.h"
 #include "platform/WaitCursor.h"
@@ -170,13 +172,12 @@ void UpdateCheck::offerUpgrade(const Reply& reply, bool silent)
             break;
         if (answer != 1)
             return;
-        // The release notes open in the system's browser until the program has
-        // a help window of its own.
         juce::URL notes(base + "releasenotes.html");
         if (notesOpener())
             notesOpener()(notes);
         else
-            notes.launchInDefaultBrowser();
+            HtmlHelpWindow::showModal(dynamic_cast<juce::Component*>(mainWindow),
+                                      notes.toString(true), 600, 350, "Help");
     }
 
     juce::URL download = juce::URL(base + "download").withParameter("w", "0");

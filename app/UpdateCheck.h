@@ -61,7 +61,7 @@ public:
     static juce::File getInstallerFolder();
 
     // Seams for tests: where the installer is saved (an empty file: the usual
-    // place) and how the release notes are opened (empty: the system's browser).
+    // place) and how the release notes are opened (empty: a modal help window).
     static juce::File& installerFolderOverride();
     static std::function<void(const juce::URL&)>& notesOpener();
 

@@ -24,3 +24,13 @@ juce::File getDatabaseFile()
 {
     return getSupportFolder().getChildFile("Velmora.db");
 }
+
+juce::File getHelpFolder()
+{
+    return getSupportFolder().getChildFile("Help");
+}
+
+juce::File getDocumentationFolder()
+{
+    return getSupportFolder().getChildFile("Documentation");
+}

@@ -11,3 +11,7 @@ juce::File getDatabaseFile();
 
 // Where users are sent for help with a damaged library or media folder.
 extern const char* const supportContactAddress;
+
+// The help pages, and the user manual's folder, inside the support folder.
+juce::File getHelpFolder();
+juce::File getDocumentationFolder();

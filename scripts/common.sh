@@ -16,6 +16,7 @@ VELMORA_PACKAGES=(
   libpng-dev libjpeg-dev zlib1g-dev libsndfile1-dev
   libsqlite3-dev libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3-mido procps lame
+  libwebkit2gtk-4.0-dev libgtk-3-dev
   ola libola-dev
 )
 

@@ -12,6 +12,13 @@
 
 DialogResponder* defaultTestResponder();
 
+namespace juce
+{
+// JUCE's web browser runs WebKit in a child process: the running program started
+// again with this flag (what JUCEApplicationBase::main does for the application).
+extern int juce_gtkWebkitMain(int argc, const char* argv[]);
+} // namespace juce
+
 namespace
 {
 // The tests drive the program's windows without its application object. JUCE
@@ -26,6 +33,9 @@ juce::JUCEApplicationBase* noApplication()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && juce::String(argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::juce_gtkWebkitMain(argc, const_cast<const char**>(argv));
+
     ::testing::InitGoogleTest(&argc, argv);
 
     // Each test process gets its own support folder: no test ever touches a

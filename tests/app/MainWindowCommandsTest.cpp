@@ -73,7 +73,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x30009, "Restore from backup...", "", "", "File/2"},
         {0x30012, "Export lightshow to MIDI file...", "", "", "File/3"},
         {0x30005, "About...", "", "", "Help/2"},
-        {0x30011, "Read user manual...", "", "", "Help/1", false},
+        {0x30011, "Read user manual...", "", "", "Help/1", true},
         {0x3000b, "Upgrade to latest version...", "", "", "Help/0", true},
         {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2"},
         {0x3000c, "New show...", "", "", "Shows/0"},

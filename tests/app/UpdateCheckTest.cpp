@@ -2,6 +2,7 @@
 #include "app/UpdateCheck.h"
 #include "TestSupport.h"
 #include "app/DownloadInstallerTask.h"
+#include "app/HtmlHelpWindow.h"
 #include "app/MainHostWindow.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ struct ScriptedReply
     juce::MemoryBlock bytes;      // used instead of body when not empty
     juce::int64 claimedSize = -1; // a Content-Length other than the body's
     int delayMs = 0;              // before the reply
-    bool slow = false;            // sent in small pieces
+    juce::String contentType = "application/octet-stream";
+    bool slow = false; // sent in small pieces
     std::function<void()> onHalfWay;
 };
 
@@ -105,7 +107,9 @@ private:
                               "Content-Length: " +
                               juce::String(length) +
                               "\r\n"
-                              "Content-Type: application/octet-stream\r\n"
+                              "Content-Type: " +
+                              reply.contentType +
+                              "\r\n"
                               "Connection: close\r\n\r\n";
         if (client.write(header.toRawUTF8(), (int)header.getNumBytesAsUTF8()) < 0)
             return;
@@ -415,13 +419,59 @@ TEST_F(UpdateCheckTest, TheProgressWindowShowsTheMegabytesReceivedAndCancel)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 }
 
-TEST(UpdateCommandTest, UpgradeIsBuiltWhileTheManualStaysGreyed)
+TEST_F(UpdateCheckTest, WhatsNewShowsTheReleaseNotesInAHelpWindowAndAsksAgain)
+{
+    UpdateCheck::notesOpener() = nullptr; // the program's own window
+    scriptVersion("1.4.0");
+    ScriptedReply notes;
+    notes.body = "<html><body><h1>Velmora 1.4.0</h1><p>Faster shows.</p></body></html>";
+    notes.contentType = "text/html; charset=utf-8";
+    server.script("/releasenotes.html", notes);
+
+    // While the notes are up, the check waits in the window's modal loop; this
+    // closes the window once its page has loaded (or gives up after 30 s).
+    struct NotesWatcher : juce::Timer
+    {
+        void timerCallback() override
+        {
+            waited += 50;
+            auto* window =
+                dynamic_cast<HtmlHelpWindow*>(juce::Component::getCurrentlyModalComponent());
+            if (window == nullptr || (window->getLoadedAddress().isEmpty() && waited < 30000))
+                return;
+            stopTimer();
+            shownAddress = window->getAddress();
+            loadedAddress = window->getLoadedAddress();
+            title = window->getName();
+            width = window->getWidth();
+            window->closeButtonPressed();
+        }
+        int waited = 0;
+        juce::String shownAddress, loadedAddress, title;
+        int width = 0;
+    } watcher;
+    watcher.startTimer(50);
+
+    dialogs.recorder.pushButton(1); // What's new?
+    dialogs.recorder.pushButton(2); // No
+    UpdateCheck::checkNow(false);
+
+    EXPECT_EQ(watcher.shownAddress, server.base() + "releasenotes.html");
+    EXPECT_EQ(watcher.loadedAddress, watcher.shownAddress);
+    EXPECT_EQ(watcher.title, "Help");
+    EXPECT_EQ(watcher.width, 600);
+    EXPECT_TRUE(server.received().contains("/releasenotes.html"));
+    EXPECT_EQ(dialogs.titles().joinIntoString("|"), juce::String(offerTitle) + "|" + offerTitle);
+    EXPECT_TRUE(savedFiles().isEmpty());
+}
+
+TEST(UpdateCommandTest, UpgradeAndTheManualAreBuilt)
 {
     auto* upgrade = MainHostWindow::findCommand(CommandIDs::upgradeVersion);
     auto* manual = MainHostWindow::findCommand(CommandIDs::readManual);
     ASSERT_NE(upgrade, nullptr);
     ASSERT_NE(manual, nullptr);
     EXPECT_TRUE(upgrade->isBuilt());
-    EXPECT_FALSE(manual->isBuilt());
+    EXPECT_TRUE(manual->isBuilt());
 }
 } // namespace
