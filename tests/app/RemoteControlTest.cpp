@@ -7,6 +7,8 @@
 #include "editor/Timeline.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/GlimraPluginAbi.h"
+#include "library/LibraryPanel.h"
+#include "library/LightShowList.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +404,16 @@ TEST_F(RemoteControlTest, NoPressCrashesWithoutFilePlayerPanelsOrController)
 
 namespace
 {
+void collectFocusable(juce::Component& root, juce::Array<juce::Component*>& found)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getWantsKeyboardFocus() && child->isShowing())
+            found.add(child);
+        collectFocusable(*child, found);
+    }
+}
+
 class RemoteWindowTest : public WindowTest
 {
 protected:
@@ -501,8 +513,11 @@ TEST_F(RemoteWindowTest, KeysReachTheControlThroughTheWindowUntilItCloses)
     ASSERT_TRUE(window->isStartedUp());
     auto* remote = window->getRemoteControl();
     ASSERT_NE(remote, nullptr);
-    EXPECT_TRUE(window->keyPressed(escape, window.get()));
-    EXPECT_FALSE(window->keyPressed(juce::KeyPress('q'), window.get()));
+    // Through the window's own key dispatch, as the operating system delivers keys.
+    auto* peer = window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(peer->handleKeyPress(escape));
+    EXPECT_FALSE(peer->handleKeyPress(juce::KeyPress('q')));
 
     {
         ScopedDialogs dialogs;
@@ -513,4 +528,42 @@ TEST_F(RemoteWindowTest, KeysReachTheControlThroughTheWindowUntilItCloses)
     window->handleIncomingMidiMessage(nullptr, cc(22, 127));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     startEventReceived = false;
+}
+
+TEST_F(RemoteWindowTest, SpaceAndEscapeReachTheTransportWhicheverPanelHasTheKeyboardFocus)
+{
+    start();
+    ASSERT_TRUE(window->isStartedUp());
+    if (window->getDeviceManager().getCurrentAudioDevice() == nullptr)
+        GTEST_SKIP() << "no audio device here (scripts/test runs a JACK dummy server)";
+    auto song = tmp.file("Song.wav");
+    ASSERT_TRUE(writeTone(song, 5.0));
+    ASSERT_NE(filePlayer, nullptr);
+    ASSERT_TRUE(filePlayer->loadFile(song.getFullPathName()));
+    auto* remote = window->getRemoteControl();
+    ASSERT_NE(remote, nullptr);
+    dcRequiredToStop = 1;
+    window->toFront(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+
+    juce::Array<juce::Component*> focusable;
+    collectFocusable(*window, focusable);
+    juce::StringArray tried;
+    for (auto* component : focusable)
+    {
+        if (dynamic_cast<juce::TextEditor*>(component) != nullptr)
+            continue; // a typed space belongs to the text field
+        component->grabKeyboardFocus();
+        if (!component->hasKeyboardFocus(false))
+            continue;
+        tried.add(typeid(*component).name());
+        SCOPED_TRACE(tried[tried.size() - 1]);
+        ASSERT_TRUE(filePlayer->play(0.0));
+        EXPECT_TRUE(window->getPeer()->handleKeyPress(space));
+        EXPECT_EQ(remote->getConfirmationText(), "Press SPACE again to stop playback!");
+        EXPECT_TRUE(window->getPeer()->handleKeyPress(escape));
+        EXPECT_FALSE(filePlayer->isPlaying());
+        EXPECT_FALSE(remote->isConfirmationShown());
+    }
+    EXPECT_FALSE(tried.isEmpty());
 }
