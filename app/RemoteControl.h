@@ -61,7 +61,9 @@ public:
     bool isConfirmationShown() const { return boxShown; }
     const juce::String& getConfirmationText() const { return boxText; }
 
-    // Any thread: the MIDI input and the controller's footswitch callbacks.
+    // Any thread: the MIDI input and the controller's footswitch callbacks. They
+    // take no lock of ours; the wake is one JUCE message, posted only when none
+    // is waiting.
     static void handleMidi(const juce::MidiMessage& message);
     static void glimraFswNext();
     static void glimraFswPrev();
