@@ -7,6 +7,7 @@
 #include "app/MidiExport.h"
 #include "app/PluginHostApp.h"
 #include "app/PreferencesWindow.h"
+#include "app/RemoteControl.h"
 #include "app/UpdateCheck.h"
 #include "app/VertPanel.h"
 #include "data/LightShowModel.h"
@@ -38,21 +39,10 @@ namespace
 const char* const glimraWebAddress = "https://kestrova.example/glimra";
 const char* const glimraDownloadAddress = "https://kestrova.example/download";
 
-// The lighting controller's path, and the footswitch callbacks handed to it. The
-// callbacks come from the controller's own threads: they only raise flags that
-// the window's timer polls.
+// The lighting controller's path, and the footswitch callbacks handed to it
+// (RemoteControl's, safe on the controller's own threads).
 juce::String vstPath;
 GlimraHostApi ourApi{};
-
-void glimraFswNext()
-{
-    startEventReceived = true;
-}
-
-void glimraFswPrev()
-{
-    rewindEventReceived = true;
-}
 
 juce::String invalidDatabaseText(const juce::String& path)
 {
@@ -116,7 +106,13 @@ MainHostWindow::MainHostWindow()
     if (!initGraph())
         return; // the application quits with the status initGraph set
 
+    remote = std::make_unique<RemoteControl>(
+        RemoteControl::makeLiveStage([this] { return shownShowId > 0; }));
     startTimer(20);
+    // An empty identifier: every enabled input, also one enabled later in the
+    // preferences, without registering again.
+    deviceManager.addMidiInputDeviceCallback({}, this);
+    listensToMidi = true;
     installMenuBar();
     startedUp = true;
     // The help pages and manual go into the support folder where missing; a page
@@ -147,6 +143,7 @@ MainHostWindow::MainHostWindow()
 
 MainHostWindow::~MainHostWindow()
 {
+    stopRemoteControl();
     isClosing = true;
     stopTimer();
     silentUpdateCheck.reset();
@@ -356,8 +353,8 @@ bool MainHostWindow::initGraph()
         return false;
     }
 
-    ourApi.footswitchNext = glimraFswNext;
-    ourApi.footswitchPrev = glimraFswPrev;
+    ourApi.footswitchNext = RemoteControl::glimraFswNext;
+    ourApi.footswitchPrev = RemoteControl::glimraFswPrev;
     glimraApi->setHostCallbacks(&ourApi);
 
     doViewPlugin();
@@ -393,8 +390,18 @@ void MainHostWindow::changeListenerCallback(juce::ChangeBroadcaster*)
     menuItemsChanged();
 }
 
+void MainHostWindow::stopRemoteControl()
+{
+    // Removing the callback waits for a message being delivered to finish.
+    if (listensToMidi)
+        deviceManager.removeMidiInputDeviceCallback({}, this);
+    listensToMidi = false;
+    remote.reset();
+}
+
 void MainHostWindow::closeButtonPressed()
 {
+    stopRemoteControl();
     isClosing = true;
     clearContentComponent();
     vertPanel = nullptr;
@@ -430,6 +437,7 @@ void MainHostWindow::switchToWindow(int panel, int id)
         shown = songEditor;
         break;
     case setPlayerPanel:
+        shownShowId = juce::jmax(0, id);
         vertPanel->setShowTimeline(false);
         if (setPlayer != nullptr && timeline != nullptr)
         {
@@ -461,6 +469,7 @@ void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
     // holding a lightshow id would export or edit a record of another library.
     if (songEditor != nullptr)
         songEditor->loadLightshow(0);
+    shownShowId = 0;
     if (filePlayer != nullptr)
         filePlayer->loadFile({});
     if (refreshLibrary && library != nullptr)
@@ -722,15 +731,21 @@ void MainHostWindow::doSaveGraph()
         graphDocument->saveDocument();
 }
 
-bool MainHostWindow::keyPressed(const juce::KeyPress&, juce::Component*)
+bool MainHostWindow::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    return false;
+    return !isClosing && remote != nullptr && remote->keyPressed(key);
+}
+
+void MainHostWindow::handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message)
+{
+    RemoteControl::handleMidi(message);
 }
 
 void MainHostWindow::timerCallback()
 {
-    if (isClosing)
+    if (isClosing || remote == nullptr)
         return;
+    remote->timerTick();
 }
 
 void MainHostWindow::installMenuBar()

@@ -13,6 +13,7 @@
 #include <vector>
 
 class GraphDocumentComponent;
+class RemoteControl;
 class UpdateCheck;
 class VertPanel;
 
@@ -56,6 +57,7 @@ class MainHostWindow : public juce::DocumentWindow,
                        public juce::ChangeListener,
                        public juce::KeyListener,
                        public juce::FileDragAndDropTarget,
+                       public juce::MidiInputCallback,
                        public MainWindowInterface,
                        private juce::Timer
 {
@@ -150,8 +152,14 @@ public:
     // ChangeListener: the known plug-in list changed
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-    // KeyListener
+    // KeyListener: Space, Escape and Ctrl+T drive the transport (RemoteControl).
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    // MidiInputCallback, for every enabled MIDI input, on the input's thread:
+    // control changes for start, rewind, next and previous.
+    void handleIncomingMidiMessage(juce::MidiInput* source,
+                                   const juce::MidiMessage& message) override;
+    RemoteControl* getRemoteControl() const { return remote.get(); }
 
     // The window's commands in the order the command manager is given them.
     static const std::vector<WindowCommand>& getCommandTable();
@@ -166,6 +174,8 @@ private:
     void clearViews(bool showTracks, bool refreshLibrary);
     // Stops start-up with an exit status for the application.
     void endProcess(int status);
+    // The first step of shutdown: no MIDI input, key or footswitch acts any more.
+    void stopRemoteControl();
 
     bool isClosing = false;
     bool startedUp = false;
@@ -180,6 +190,9 @@ private:
 
     VertPanel* vertPanel = nullptr; // the content component, owned by the window
     std::unique_ptr<UpdateCheck> silentUpdateCheck;
+    std::unique_ptr<RemoteControl> remote;
+    bool listensToMidi = false;
+    int shownShowId = 0; // the show given to the show player, 0 for none
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainHostWindow)
 };

@@ -51,13 +51,13 @@ extern LightShowList* lightShowList;
 extern SetPlayer* setPlayer;
 extern SongEditor* songEditor;
 
-// Raised by MIDI input and footswitch callbacks on their own threads, polled and
-// lowered by the main window's timer (the only reader).
+// Raised by MIDI input and footswitch callbacks on their own threads, lowered by
+// the main window's RemoteControl on the message thread (the only reader).
 extern std::atomic<bool> startEventReceived;
 extern std::atomic<bool> rewindEventReceived;
 extern std::atomic<bool> nextEventReceived;
 extern std::atomic<bool> prevEventReceived;
-// Counted down by the main window's timer (stop confirmation).
+// Milliseconds left of the stop confirmation, kept by the main window's RemoteControl.
 extern int stopClock;
 
 // User settings mirrored for quick reading; written by readSettingsIntoGlobals

@@ -113,8 +113,8 @@ TEST_F(InitGraphTest, ATrackPlaysThroughTheControllerAndTheFootswitchReachesTheP
     ASSERT_NE(pluginWindow, nullptr);
     auto* next = findButton(*pluginWindow, "Next");
     ASSERT_NE(next, nullptr);
-    startEventReceived = false;
     next->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    EXPECT_TRUE(startEventReceived);
+    EXPECT_TRUE(filePlayer->isPlaying()) << "the footswitch did not start the track";
+    filePlayer->stop(0.0);
 }
