@@ -24,6 +24,7 @@ public:
     juce::String getSummaryText() const { return summaryLbl->getText(); }
     juce::String getMemoText() const { return memoLbl->getText(); }
     juce::String getClockText() const { return clockLbl->getText(); }
+    juce::Label& getMemoLabel() const { return *memoLbl; }
     // What the 500 ms timer does; tests call it to move the clock on.
     void timerCallback() override;
 
