@@ -151,11 +151,13 @@ void LightshowObj::paint(juce::Graphics& g)
         g.drawFittedText(trackName, 4, 0, w - 8, h, juce::Justification::centred, 1, 0.7f);
     }
 
-    const juce::Rectangle<float> icon(4.0f, (float)(h - 28), 24.0f, 24.0f);
+    // A tile too short for the whole icon gets a smaller one rather than half of it.
+    const float side = (float)juce::jlimit(0, 24, h - 4);
+    const juce::Rectangle<float> icon(4.0f, (float)h - side - 4.0f, side, side);
     g.setColour(juce::Colour(glimraLtGreyColour));
     g.fillRoundedRectangle(icon, 4.0f);
     const auto& image = autoStart ? autoplayImage : waitImage;
-    if (image.isValid())
+    if (image.isValid() && side > 0.0f)
     {
         g.setOpacity(1.0f);
         g.drawImageWithin(image, (int)icon.getX(), (int)icon.getY(), (int)icon.getWidth(),
