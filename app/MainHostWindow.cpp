@@ -396,8 +396,16 @@ GraphDocumentComponent* MainHostWindow::getGraphDocument() const
     return vertPanel != nullptr ? vertPanel->getHorPanel()->getGraphDocument() : nullptr;
 }
 
+namespace
+{
+// Counts page switches: loading a page can itself switch (the show player
+// resets the display when its first song's audio is missing and not found).
+int pageSwitches = 0;
+} // namespace
+
 void MainHostWindow::switchToWindow(int panel, int id)
 {
+    ++pageSwitches;
     for (juce::Component* page : {(juce::Component*)songEditor, (juce::Component*)lightShowList,
                                   (juce::Component*)setPlayer})
         if (page != nullptr)
@@ -425,7 +433,12 @@ void MainHostWindow::switchToWindow(int panel, int id)
         // The show player takes the timeline into its own layout when it is shown.
         vertPanel->setShowTimeline(false);
         if (setPlayer != nullptr)
+        {
+            const int switchesBefore = pageSwitches;
             setPlayer->loadSet(id);
+            if (pageSwitches != switchesBefore)
+                return; // the page shown meanwhile stays
+        }
         shown = setPlayer;
         break;
     default:

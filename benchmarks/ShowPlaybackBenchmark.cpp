@@ -8,8 +8,10 @@
 // - the show time (what the show timeline and the estimated finish go by)
 //   against the audio rendered, at the end of the show (goal: under 66 ms);
 // - what a hand-over costs the message thread.
-// A block that finds the read-ahead behind (its position did not move) is
-// rendered again a moment later, as it never would be on a device.
+// Rendering is paced at 100 times real time. A block that finds the read-ahead
+// thread behind (its position did not move, or it came out partly silent in
+// the middle of a song) is taken back and rendered again a moment later, as it
+// never would be on a device.
 #include "data/AudioFileModel.h"
 #include "data/VmDatabase.h"
 #include "engine/FilePlayerProcessor.h"
@@ -39,6 +41,7 @@ constexpr double songSeconds = 300.0;
 // The songs' own rate: low, so that the read-ahead thread (2048 samples a
 // millisecond) keeps well ahead of rendering at many times real time.
 constexpr double fileRate = 8000.0;
+constexpr double speed = 100.0; // times real time
 constexpr int tickSamples = (int)(0.066 * rate);
 constexpr float silent = 1.0e-4f;
 // Samples of a 440 Hz sine stay near zero for a sample or two; a longer run is a gap.
@@ -73,6 +76,19 @@ bool writeSong(const juce::File& file)
     return true;
 }
 
+bool hasSilentRun(const juce::AudioBuffer<float>& buffer)
+{
+    int run = 0;
+    const float* samples = buffer.getReadPointer(0);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        run = std::abs(samples[i]) < silent ? run + 1 : 0;
+        if (run > gapThreshold)
+            return true;
+    }
+    return false;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -105,14 +121,13 @@ int main()
     const int set = db->insertRow("INSERT INTO Sets(Name) VALUES('Two hours')");
     for (int i = 0; i < songCount; ++i)
     {
-        const int track = db->insertRow("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('Song " +
-                                        juce::String(i + 1) + "','Bench/song.wav'," +
-                                        juce::String(songSeconds) + ")");
+        const int track = db->insertRow(
+            "INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('Song " + juce::String(i + 1) +
+            "','Bench/song.wav'," + juce::String(songSeconds) + ")");
         const int show = db->insertRow("INSERT INTO LightShows(AudioFileID, Name) VALUES(" +
                                        juce::String(track) + ",'Main')");
         db->insertRow("INSERT INTO SetElements(SetID, LightShowID, PlayOrder, AutoStart) VALUES(" +
-                      juce::String(set) + "," + juce::String(show) + "," + juce::String(i) +
-                      ",1)");
+                      juce::String(set) + "," + juce::String(show) + "," + juce::String(i) + ",1)");
     }
 
     {
@@ -134,21 +149,37 @@ int main()
         double errorAtEnd = 0.0, musicErrorAtEnd = 0.0;
         bool started = false;
 
+        // Paced at a speed the read-ahead thread keeps ahead of; a block it
+        // only half filled would sound like a gap.
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(blockSize / rate / speed));
+        auto next = std::chrono::steady_clock::now();
         const auto wallStart = std::chrono::steady_clock::now();
         player.play(0);
-        while (handOvers < songCount && rendered < (long long)(2.2 * songCount * songSeconds * rate))
+        while (handOvers < songCount &&
+               rendered < (long long)(2.2 * songCount * songSeconds * rate))
         {
             for (int tries = 0; tries < 5000; ++tries)
             {
                 const bool playing = player.isPlaying();
                 const double before = player.getCurrentTime();
                 player.processBlock(buffer, midi);
-                if (!playing || player.getCurrentTime() != before || !player.isPlaying())
+                if (!playing || !player.isPlaying())
                     break;
+                const double after = player.getCurrentTime();
+                // Within a song, silence means the read-ahead fell behind: the
+                // block is taken back and rendered again once it has caught up.
+                const bool inside = before > 0.05 && after < songSeconds - 0.05;
+                if (after != before && !(inside && hasSilentRun(buffer)))
+                    break;
+                if (after != before)
+                    player.setCurrentTime(before);
                 ++retries;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             rendered += blockSize;
+            next += period;
+            std::this_thread::sleep_until(next);
 
             // Runs of silence between sounds.
             const float* samples = buffer.getReadPointer(0);
@@ -193,8 +224,9 @@ int main()
                     musicErrorAtEnd = timeline.getShowTime() - music;
                 }
                 if (handOvers < songCount)
-                    accountingErrors.push_back(std::abs(
-                        timeline.getShowTime() - (double)(rendered - gapSamples - silentRun) / rate));
+                    accountingErrors.push_back(
+                        std::abs(timeline.getShowTime() -
+                                 (double)(rendered - gapSamples - silentRun) / rate));
             }
         }
         const double wall =

@@ -140,10 +140,10 @@ void LightshowObj::paint(juce::Graphics& g)
     if ((float)h > 2.0f * fontHeight + 2.0f)
     {
         g.setFont(sansSerif(defFontSz));
-        g.drawFittedText(trackFolder, 4, 0, w - 8, h / 2 - 1, juce::Justification::centredBottom,
-                         1, 0.7f);
-        g.drawFittedText(trackName, 4, h / 2, w - 8, h / 2 + 1, juce::Justification::centredTop,
-                         1, 0.7f);
+        g.drawFittedText(trackFolder, 4, 0, w - 8, h / 2 - 1, juce::Justification::centredBottom, 1,
+                         0.7f);
+        g.drawFittedText(trackName, 4, h / 2, w - 8, h / 2 + 1, juce::Justification::centredTop, 1,
+                         0.7f);
     }
     else
     {

@@ -38,7 +38,9 @@ void SetPlayer::loadSet(int setId)
     // The show that is playing, selected again, goes on where it is.
     if (!setTimeline->resumeIfPlaying(setId))
         setTimeline->loadSet(setId);
-    getMemoPanel().setSet(setId);
+    // Loading the first song may have reset the display, and the show with it.
+    if (setTimeline->getSetId() == setId)
+        getMemoPanel().setSet(setId);
 }
 
 void SetPlayer::refresh()

@@ -331,7 +331,8 @@ void SetTimeline::scheduleHighlighted()
 {
     for (auto& s : songs)
     {
-        if (!s->highlighted || (playbackEnabled && s->setElementId == currentElementId && s->loaded))
+        if (!s->highlighted ||
+            (playbackEnabled && s->setElementId == currentElementId && s->loaded))
             continue;
         pendingElementId = s->setElementId;
         // The song loads when the player reports the stop (after the fade).
@@ -421,8 +422,8 @@ void SetTimeline::tick()
     tile->position = juce::jmax(0.0, filePlayer->getCurrentTime() - filePlayer->getLatency());
     tile->playing = filePlayer->isPlaying();
     tile->repaint();
-    showTime =
-        songStart(index) + juce::jlimit(0.0, tile->getPlayLength(), tile->position - tile->trimStart);
+    showTime = songStart(index) +
+               juce::jlimit(0.0, tile->getPlayLength(), tile->position - tile->trimStart);
     followPlayPosition();
     setRulerRange();
     resized();
@@ -483,9 +484,10 @@ void SetTimeline::changePlayOrder(int from, int to)
         songs[(size_t)i]->playOrder = (float)i;
     auto& moved = songs[(size_t)from];
     moved->playOrder = moved->playOrder > (float)to ? (float)to - 0.5f : (float)to + 0.5f;
-    std::stable_sort(songs.begin(), songs.end(),
-                     [](const std::unique_ptr<LightshowObj>& a, const std::unique_ptr<LightshowObj>& b)
-                     { return LightshowObjSortPredicate()(a.get(), b.get()); });
+    std::stable_sort(
+        songs.begin(), songs.end(),
+        [](const std::unique_ptr<LightshowObj>& a, const std::unique_ptr<LightshowObj>& b)
+        { return LightshowObjSortPredicate()(a.get(), b.get()); });
     for (int i = 0; i < n; ++i)
         songs[(size_t)i]->playOrder = (float)i;
 }
@@ -729,8 +731,8 @@ void SetTimeline::mouseDrag(const juce::MouseEvent& e)
         viewSpan = viewEnd - viewStart;
         break;
     case 2:
-        viewEnd = juce::jlimit(viewStart + shortestView, juce::jmax(extent, viewStart + shortestView),
-                               r * extent);
+        viewEnd = juce::jlimit(viewStart + shortestView,
+                               juce::jmax(extent, viewStart + shortestView), r * extent);
         viewSpan = viewEnd - viewStart;
         break;
     case 3:

@@ -12,11 +12,11 @@ TEST(TimeFormatTest, SecondsReadAsHoursMinutesAndSeconds)
         const char* text;
     };
     const Case cases[] = {
-        {0.0, true, "0:00:00"},        {0.0, false, "0:00"},
-        {59.0, true, "0:00:59"},       {59.99, false, "0:00"},
-        {3600.0, true, "1:00:00"},     {3725.9, true, "1:02:05"},
-        {3725.9, false, "1:02"},       {86400.0, true, "24:00:00"},
-        {25 * 3600.0, false, "25:00"}, {-5.0, true, "0:00:00"},
+        {0.0, true, "0:00:00"},          {0.0, false, "0:00"},
+        {59.0, true, "0:00:59"},         {59.99, false, "0:00"},
+        {3600.0, true, "1:00:00"},       {3725.9, true, "1:02:05"},
+        {3725.9, false, "1:02"},         {86400.0, true, "24:00:00"},
+        {25 * 3600.0, false, "25:00"},   {-5.0, true, "0:00:00"},
         {std::nan(""), true, "0:00:00"}, {1e300, false, "555555:33"},
     };
     for (auto& c : cases)

@@ -26,9 +26,8 @@ TEST_F(ShowTest, AtTheEndTheNextSongLoadsAndStartsOnlyWhenTheEndedSongSaysSo)
         bool nextPlays;
     };
     const Case cases[] = {
-        {{false, false, false}, 0, "B", false},
-        {{true, false, false}, 0, "B", true},
-        {{false, true, false}, 0, "B", false}, // the flag of the song that ended counts
+        {{false, false, false}, 0, "B", false}, {{true, false, false}, 0, "B", true},
+        {{false, true, false}, 0, "B", false},  // the flag of the song that ended counts
         {{false, false, false}, 2, "A", false}, // after the last song, the first
         {{false, false, true}, 2, "A", true},
     };
@@ -309,8 +308,10 @@ TEST_F(ShowTest, EmptyAndVeryShortShowsLayOutAndDrawWithoutDividingByZero)
         const char* what;
         std::vector<double> lengths;
     };
-    const Case cases[] = {{"no songs", {}}, {"only zero-length songs", {0.0, 0.0}},
-                          {"a six-second show", {2.0, 4.0}}, {"one long song", {7200.0}}};
+    const Case cases[] = {{"no songs", {}},
+                          {"only zero-length songs", {0.0, 0.0}},
+                          {"a six-second show", {2.0, 4.0}},
+                          {"one long song", {7200.0}}};
     for (auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -329,9 +330,9 @@ TEST_F(ShowTest, EmptyAndVeryShortShowsLayOutAndDrawWithoutDividingByZero)
         auto& t = timelineOfShow();
         // Zoom in and out as far as the wheel goes, then scroll.
         juce::MouseWheelDetails wheel{0.0f, 50.0f, false, false, false};
-        auto e = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {100.0f, 300.0f},
-                                  {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &t, &t, juce::Time(),
-                                  {100.0f, 300.0f}, juce::Time(), 0, false);
+        auto e = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                  {100.0f, 300.0f}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &t, &t,
+                                  juce::Time(), {100.0f, 300.0f}, juce::Time(), 0, false);
         for (float d : {50.0f, -50.0f, 3.0f})
         {
             wheel.deltaY = d;

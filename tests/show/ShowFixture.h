@@ -76,9 +76,8 @@ public:
         if (fileSeconds > 0)
             EXPECT_TRUE(writeTone(file, fileSeconds, rate));
         const double length = listedSeconds > 0 ? listedSeconds : fileSeconds;
-        const int track =
-            db->insertRow("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('" + name +
-                          "','" + path + "'," + juce::String(length) + ")");
+        const int track = db->insertRow("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('" +
+                                        name + "','" + path + "'," + juce::String(length) + ")");
         return db->insertRow("INSERT INTO LightShows(AudioFileID, Name, TrimStart, TrimEnd) "
                              "VALUES(" +
                              juce::String(track) + ",'Main'," + juce::String(trimStart) + "," +

@@ -21,8 +21,7 @@ namespace
 int makeShow(const juce::String& name, const std::vector<std::pair<juce::String, double>>& songs)
 {
     auto* db = VmDatabase::getInstance();
-    const int set =
-        db->insertRow("INSERT INTO Sets(Name, Folder) VALUES('" + name + "','2026')");
+    const int set = db->insertRow("INSERT INTO Sets(Name, Folder) VALUES('" + name + "','2026')");
     int order = 0;
     for (auto& [song, seconds] : songs)
     {
@@ -31,11 +30,10 @@ int makeShow(const juce::String& name, const std::vector<std::pair<juce::String,
         file.getParentDirectory().createDirectory();
         if (!file.existsAsFile())
             EXPECT_TRUE(writeTone(file, order == 2 ? 40.0 : 1.0));
-        const int track =
-            db->insertRow("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('" + song +
-                          "','" + path + "'," + juce::String(seconds) + ")");
-        const int show = db->insertRow(
-            "INSERT INTO LightShows(AudioFileID, Name) VALUES(" + juce::String(track) + ",'Main')");
+        const int track = db->insertRow("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('" +
+                                        song + "','" + path + "'," + juce::String(seconds) + ")");
+        const int show = db->insertRow("INSERT INTO LightShows(AudioFileID, Name) VALUES(" +
+                                       juce::String(track) + ",'Main')");
         db->insertRow("INSERT INTO SetElements(SetID, LightShowID, PlayOrder, AutoStart) VALUES(" +
                       juce::String(set) + "," + juce::String(show) + "," + juce::String(order) +
                       "," + juce::String(order % 3 == 0 ? 1 : 0) + ")");
@@ -94,6 +92,24 @@ TEST_F(WindowTest, ChoosingAShowPutsTheLightshowTimelineUnderTheMemoAndFollowsEv
     EXPECT_EQ(setPlayer->getSetTimeline().getSetId(), -1);
 }
 
+TEST_F(WindowTest, AShowWhoseFirstSongIsLostAndNotLocatedLeavesTheTrackListShown)
+{
+    start();
+    ASSERT_TRUE(window->isStartedUp());
+    const int set = makeShow("Lost", {{"Gone", 200}, {"Here", 180}});
+    juce::File(getVelmoraMediaFolder() + "Autumn Tour/Gone.wav").deleteFile();
+    mainWindow = window.get(); // as the application object does
+    ScopedDialogs dialogs;     // the locate box is cancelled
+    window->switchToWindow(setPlayerPanel, set);
+    mainWindow = nullptr;
+    EXPECT_TRUE(dialogs.titles().contains("Locate Gone.wav"));
+    EXPECT_TRUE(lightShowList->isVisible());
+    EXPECT_FALSE(setPlayer->isVisible());
+    EXPECT_EQ(timeline->getParentComponent(), window->getVertPanel());
+    EXPECT_TRUE(window->getVertPanel()->isShowingTimeline());
+    EXPECT_EQ(setPlayer->getSetTimeline().getSetId(), -1);
+}
+
 // Pictures of the show player on stage, for a person to look at.
 TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
 {
@@ -101,13 +117,18 @@ TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
-    const int set = makeShow(
-        "Encore", {{"Opening Fanfare", 95},     {"Neon Nights", 242},
-                   {"Harbour Lights", 318},     {"Slow Burn (extended live mix)", 405},
-                   {"Paper Moon", 201},         {"Run For Cover", 188},
-                   {"Interlude", 64},           {"Glass Houses", 276},
-                   {"Midnight Drive", 254},     {"Stand By Me", 179},
-                   {"Last Orders", 230},        {"Goodnight", 150}});
+    const int set = makeShow("Encore", {{"Opening Fanfare", 95},
+                                        {"Neon Nights", 242},
+                                        {"Harbour Lights", 318},
+                                        {"Slow Burn (extended live mix)", 405},
+                                        {"Paper Moon", 201},
+                                        {"Run For Cover", 188},
+                                        {"Interlude", 64},
+                                        {"Glass Houses", 276},
+                                        {"Midnight Drive", 254},
+                                        {"Stand By Me", 179},
+                                        {"Last Orders", 230},
+                                        {"Goodnight", 150}});
     library->doRefresh();
     setPlayer->setTimeOfDaySource([] { return 21 * 3600 + 50 * 60 + 12; });
     window->switchToWindow(setPlayerPanel, set);
