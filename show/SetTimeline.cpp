@@ -784,7 +784,9 @@ void SetTimeline::mouseDoubleClick(const juce::MouseEvent& e)
         {
             if (s->setElementId == currentElementId)
                 currentAutoStart = s->autoStart;
-            break;
+            // A click on the switch only flips it: nothing is loaded.
+            repaint();
+            return;
         }
         s->highlighted = s->contains(e.x, e.y);
     }

@@ -354,6 +354,19 @@ TEST_F(ShowTest, EmptyAndVeryShortShowsLayOutAndDrawWithoutDividingByZero)
     }
 }
 
+TEST_F(ShowTest, ALongShowOpensOnItsFirstHalfHourAShortOneWhole)
+{
+    for (auto [minutes, viewEnd] : {std::pair<int, double>{45, 1800.0}, {10, 600.0}})
+    {
+        const int set = addShow(juce::String(minutes));
+        addElement(set, addSong("S" + juce::String(minutes), 0.1, minutes * 60.0), 0);
+        show->loadSet(set);
+        EXPECT_EQ(timelineOfShow().getViewStart(), 0.0);
+        EXPECT_EQ(timelineOfShow().getViewEnd(), viewEnd);
+        EXPECT_EQ(timelineOfShow().getRuler().getEnd(), viewEnd);
+    }
+}
+
 TEST_F(ShowTest, DraggingATileOverTheLowerHalfOfTheNextSwapsThemAndStoresOnRelease)
 {
     const int set = addShow("Show");
@@ -402,6 +415,32 @@ TEST_F(ShowTest, ClickingTheAutoStartIconTogglesAndStoresIt)
     EXPECT_TRUE(tile->iconClicked(27, h - 5));
     EXPECT_EQ(SetElementModel(a).getIntField("AutoStart"), 0);
     EXPECT_FALSE(tile->iconClicked(28, h - 20));
+}
+
+TEST_F(ShowTest, ADoubleClickLoadsTheSongButOnItsIconOnlyFlipsTheSwitch)
+{
+    const int set = addShow("Show");
+    const int a = addElement(set, addSong("A", 0.1, 60), 0);
+    addElement(set, addSong("B", 0.1, 60), 1);
+    show->loadSet(set);
+    auto& t = timelineOfShow();
+    auto doubleClick = [&](juce::Point<int> p)
+    {
+        t.mouseDoubleClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                            p.toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &t, &t,
+                                            juce::Time(), p.toFloat(), juce::Time(), 2, false));
+        deliver();
+    };
+
+    t.highlightNextSong(false); // B highlighted, A loaded
+    const auto boundsA = t.getSong(0)->getBounds();
+    doubleClick({boundsA.getX() + 10, boundsA.getBottom() - 10});
+    EXPECT_EQ(SetElementModel(a).getIntField("AutoStart"), 1);
+    EXPECT_EQ(t.getPendingElementId(), -1);
+    EXPECT_EQ(loadedName(), "A");
+
+    doubleClick(t.getSong(1)->getBounds().getCentre());
+    EXPECT_EQ(tiles(), juce::StringArray({"A", "B*^"}));
 }
 
 TEST_F(ShowTest, TilesSortByAscendingPlayOrder)
