@@ -12,6 +12,7 @@
 #include "show/LightshowObj.h"
 #include "show/SetMemoPanel.h"
 #include "show/SetPlayer.h"
+#include "show/SetTimeRuler.h"
 #include "show/SetTimeline.h"
 
 #include <gtest/gtest.h>
