@@ -148,6 +148,11 @@ int main()
         int handOvers = 0, lastElement = timeline.getCurrentElementId();
         double errorAtEnd = 0.0, musicErrorAtEnd = 0.0;
         bool started = false;
+        // Each song's sound against its length; a retaken block can drop the
+        // few samples the resampler held, so songs without one are kept apart.
+        std::vector<double> songErrors, cleanSongErrors;
+        long long songStartSample = 0;
+        int retakesInSong = 0, handOversAtSound = 0, dropouts = 0;
 
         // Paced at a speed the read-ahead thread keeps ahead of; a block it
         // only half filled would sound like a gap.
@@ -175,6 +180,7 @@ int main()
                 if (after != before)
                     player.setCurrentTime(before);
                 ++retries;
+                ++retakesInSong;
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             rendered += blockSize;
@@ -190,11 +196,26 @@ int main()
                     ++silentRun;
                     continue;
                 }
-                if (started && silentRun > gapThreshold)
+                if (started && silentRun > gapThreshold && handOvers != handOversAtSound)
                 {
                     gaps.push_back((double)silentRun / rate);
                     gapSamples += silentRun;
+                    // The song before: how long it sounded against its length.
+                    const long long at = rendered - blockSize + i;
+                    const double error =
+                        (double)(at - silentRun - songStartSample) / rate - songSeconds;
+                    songErrors.push_back(std::abs(error));
+                    if (retakesInSong == 0)
+                        cleanSongErrors.push_back(std::abs(error));
+                    songStartSample = at;
+                    retakesInSong = 0;
                 }
+                else if (started && silentRun > gapThreshold)
+                {
+                    ++dropouts;
+                    gapSamples += silentRun;
+                }
+                handOversAtSound = handOvers;
                 started = true;
                 silentRun = 0;
             }
@@ -214,6 +235,10 @@ int main()
                     ++handOvers;
                     lastElement = element;
                     handOverCpu.push_back(cpu);
+                    // Time for the new song's read-ahead to fill, as the device's
+                    // next blocks would give it; no audio is rendered meanwhile.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    next = std::chrono::steady_clock::now();
                 }
                 else if (handOvers == songCount - 1)
                 {
@@ -240,7 +265,9 @@ int main()
         std::printf("  rendered %.1f s of audio in %.1f s (%.0f x real time), %lld blocks "
                     "waited for the read-ahead\n",
                     audio, wall, audio / wall, retries);
-        std::printf("  hand-overs: %d; silences: %zu\n", handOvers, gaps.size());
+        std::printf("  hand-overs: %d; silences at them: %zu; elsewhere (left by a retaken "
+                    "block): %d\n",
+                    handOvers, gaps.size(), dropouts);
         std::printf("  silence at a hand-over: median %.1f ms, max %.1f ms (%.1f blocks; goal "
                     "under one block, %.1f ms)\n",
                     percentile(gaps, 0.5) * 1e3, percentile(gaps, 1.0) * 1e3,
@@ -250,6 +277,10 @@ int main()
                     errorAtEnd * 1e3, musicErrorAtEnd * 1e3);
         std::printf("  show time against the music at every tick: max %.1f ms\n",
                     percentile(accountingErrors, 1.0) * 1e3);
+        std::printf("  a song's sound against its length: max %.2f ms over all %zu songs, "
+                    "%.2f ms over the %zu with no retaken block\n",
+                    percentile(songErrors, 1.0) * 1e3, songErrors.size(),
+                    percentile(cleanSongErrors, 1.0) * 1e3, cleanSongErrors.size());
         std::printf("  a hand-over on the message thread: median %.2f ms, max %.2f ms\n",
                     percentile(handOverCpu, 0.5) * 1e3, percentile(handOverCpu, 1.0) * 1e3);
         status = handOvers == songCount ? 0 : 1;

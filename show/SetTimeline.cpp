@@ -186,6 +186,8 @@ void SetTimeline::refreshFromDb(bool resetView)
     totalLength = 0.0;
     for (auto& s : songs)
         totalLength += s->getPlayLength();
+    // Songs added or removed before the loaded one move it in the show.
+    updateShowTime();
 
     if (resetView || totalLength < longestOpeningView)
     {
@@ -422,8 +424,7 @@ void SetTimeline::tick()
     tile->position = juce::jmax(0.0, filePlayer->getCurrentTime() - filePlayer->getLatency());
     tile->playing = filePlayer->isPlaying();
     tile->repaint();
-    showTime = songStart(index) +
-               juce::jlimit(0.0, tile->getPlayLength(), tile->position - tile->trimStart);
+    updateShowTime();
     followPlayPosition();
     setRulerRange();
     resized();
@@ -459,6 +460,14 @@ double SetTimeline::songStart(int index) const
     for (int i = 0; i < index && i < (int)songs.size(); ++i)
         t += songs[(size_t)i]->getPlayLength();
     return t;
+}
+
+void SetTimeline::updateShowTime()
+{
+    const int index = indexOfElement(currentElementId);
+    if (auto* tile = getSong(index))
+        showTime = songStart(index) +
+                   juce::jlimit(0.0, tile->getPlayLength(), tile->position - tile->trimStart);
 }
 
 juce::String SetTimeline::getTotalLength() const
@@ -498,9 +507,7 @@ void SetTimeline::repositionSongs()
     for (int i = 0; i < (int)songs.size(); ++i)
         animator.animateComponent(songs[(size_t)i].get(), boundsFor(i), 1.0f, 200, false, 0.0, 0.0);
     // The loaded song may have moved: the show time follows its new place.
-    if (auto* tile = getSong(getCurrentSong()))
-        showTime = songStart(getCurrentSong()) +
-                   juce::jlimit(0.0, tile->getPlayLength(), tile->position - tile->trimStart);
+    updateShowTime();
     repaint();
 }
 

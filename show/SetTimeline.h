@@ -101,6 +101,7 @@ private:
     void loadPendingSong();
     void songEnded();
     void tick();
+    void updateShowTime();
     void followPlayPosition();
     void clampView();
     void saveOrder();

@@ -83,6 +83,7 @@ TEST_F(ShowTest, ASongDroppedAboveThePlayingOneLeavesTheRunningOrderAsItWas)
     t.itemDropped(drag);
     EXPECT_EQ(tiles(), juce::StringArray({"D", "A", "B*^", "C"}));
     EXPECT_TRUE(player.isPlaying());
+    EXPECT_NEAR(t.getShowTime(), 0.4 + 0.4 + 0.1, 0.05); // at once, not at the next tick
 
     render(0.6);
     EXPECT_EQ(loadedName(), "C");
