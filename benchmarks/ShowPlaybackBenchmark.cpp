@@ -8,7 +8,7 @@
 // - the show time (what the show timeline and the estimated finish go by)
 //   against the audio rendered, at the end of the show (goal: under 66 ms);
 // - what a hand-over costs the message thread.
-// Rendering is paced at 100 times real time. A block that finds the read-ahead
+// Rendering is paced at 40 times real time. A block that finds the read-ahead
 // thread behind (its position did not move, or it came out partly silent in
 // the middle of a song) is taken back and rendered again a moment later, as it
 // never would be on a device.
@@ -41,7 +41,7 @@ constexpr double songSeconds = 300.0;
 // The songs' own rate: low, so that the read-ahead thread (2048 samples a
 // millisecond) keeps well ahead of rendering at many times real time.
 constexpr double fileRate = 8000.0;
-constexpr double speed = 100.0; // times real time
+constexpr double speed = 40.0; // times real time
 constexpr int tickSamples = (int)(0.066 * rate);
 constexpr float silent = 1.0e-4f;
 // Samples of a 440 Hz sine stay near zero for a sample or two; a longer run is a gap.

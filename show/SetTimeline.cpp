@@ -937,21 +937,37 @@ void SetTimeline::itemDropped(const SourceDetails& details)
         return;
 
     const auto shows = AudioFileModel(trackId).getLightShows();
-    SetModel set(setId);
     if (shows.size() == 1)
     {
-        set.addSetElement(shows.front().getRecordId(), dropIndex, false);
+        SetModel(setId).addSetElement(shows.front().getRecordId(), dropIndex, false);
         refreshFromDb(false);
         return;
     }
+    // The menu waits until the drag has finished: its modal loop must not run
+    // inside the drag image's own mouse callback, which deletes the image.
+    juce::Component::SafePointer<SetTimeline> self(this);
+    const int set = setId, at = dropIndex;
+    juce::MessageManager::callAsync(
+        [self, set, at, trackId]
+        {
+            if (self != nullptr)
+                self->chooseLightShowToAdd(set, at, trackId);
+        });
+}
+
+void SetTimeline::chooseLightShowToAdd(int showId, int position, int trackId)
+{
+    if (showId != setId)
+        return; // another show was loaded meanwhile
+    const auto shows = AudioFileModel(trackId).getLightShows();
     DialogMenu menu;
     menu.addItem(1, "Choose a light show...", false);
     for (size_t i = 0; i < shows.size(); ++i)
         menu.addItem((int)i + 2, shows[i].getStringField("Name"));
     const int chosen = Dialogs::chooseFromMenu(menu);
-    if (chosen >= 2 && chosen < (int)shows.size() + 2)
+    if (chosen >= 2 && chosen < (int)shows.size() + 2 && showId == setId)
     {
-        set.addSetElement(shows[(size_t)chosen - 2].getRecordId(), dropIndex, false);
+        SetModel(setId).addSetElement(shows[(size_t)chosen - 2].getRecordId(), position, false);
         refreshFromDb(true);
     }
 }

@@ -105,6 +105,7 @@ private:
     void followPlayPosition();
     void clampView();
     void saveOrder();
+    void chooseLightShowToAdd(int showId, int position, int trackId);
     int thumbZone(int y) const; // 1 top edge, 2 bottom edge, 3 inside, 0 none
     bool inOverview(int x) const;
 

@@ -107,6 +107,8 @@ TEST_F(ShowTest, ATrackWithSeveralLightshowsAsksWhichOneToDrop)
     t.itemDragMove(below);
     dialogs.recorder.pushMenuItem("Acoustic");
     t.itemDropped(below);
+    EXPECT_TRUE(dialogs.requests().empty()); // not inside the drag's own callback
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].menu.describe(),
               juce::StringArray({"(Choose a light show...)", "Main", "Acoustic"}));
