@@ -54,6 +54,22 @@ TEST_F(ShowTest, AtTheEndTheNextSongLoadsAndStartsOnlyWhenTheEndedSongSaysSo)
     }
 }
 
+TEST_F(ShowTest, ALateRepeatOfTheEndReportDoesNotMoveTheShowOnTwice)
+{
+    const int set = addShow("Show");
+    addElement(set, addSong("A", 0.4), 0);
+    addElement(set, addSong("B", 0.4), 1);
+    addElement(set, addSong("C", 0.4), 2);
+    show->loadSet(set);
+    ASSERT_TRUE(player.play(0));
+    render(0.6);
+    ASSERT_EQ(loadedName(), "B");
+
+    player.doSendChangeMessage(playerReachedEnd); // B has not played yet
+    deliver();
+    EXPECT_EQ(loadedName(), "B");
+}
+
 TEST_F(ShowTest, ASongDroppedAboveThePlayingOneLeavesTheRunningOrderAsItWas)
 {
     const int set = addShow("Show");

@@ -157,6 +157,18 @@ TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
         EXPECT_GT(t.getShowTime(), 95 + 242 + 30.0);
         save(*window, "showplayer-" + juce::String(size.x) + "x" + juce::String(size.y));
     }
+    // Stage sizes from the preferences: the memo panel takes them on the spot.
+    const double saved[] = {largeFontSz, memoFontSz, clockFontSz};
+    largeFontSz = 30;
+    memoFontSz = 56;
+    clockFontSz = 60;
+    window->setSize(1280, 800);
+    setPlayer->getMemoPanel().sendLookAndFeelChange();
+    setPlayer->getMemoPanel().timerCallback();
+    save(*window, "showplayer-1280x800-stage-fonts");
+    largeFontSz = saved[0];
+    memoFontSz = saved[1];
+    clockFontSz = saved[2];
     filePlayer->stop(0);
     pump(100);
 }
