@@ -386,6 +386,40 @@ TEST_F(ShowTest, ALongShowOpensOnItsFirstHalfHourAShortOneWhole)
     }
 }
 
+TEST_F(ShowTest, TheOverviewThumbScrollsAndItsEdgesResizeTheView)
+{
+    const int set = addShow("Hour");
+    addElement(set, addSong("Long", 0.1, 3600), 0);
+    show->loadSet(set);
+    auto& t = timelineOfShow();
+    auto at = [&](int y, bool drag)
+    {
+        const juce::Point<float> p((float)t.getWidth() - 6.0f, (float)y);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f,
+                                0.0f, 0.0f, 0.0f, 0.0f, &t, &t, juce::Time(), p, juce::Time(), 1,
+                                drag);
+    };
+    t.createComponentSnapshot(t.getLocalBounds()); // the thumb is placed by painting
+    ASSERT_EQ(t.getViewEnd(), 1800.0);
+
+    // The thumb's body, dragged down by half the height: as far as the show goes.
+    t.mouseDown(at(200, false));
+    t.mouseDrag(at(200 + t.getHeight() / 2, true));
+    t.mouseUp(at(200 + t.getHeight() / 2, true));
+    EXPECT_EQ(t.getViewStart(), 1800.0);
+    EXPECT_EQ(t.getViewEnd(), 3600.0);
+    EXPECT_EQ(t.getRuler().getStart(), 1800.0);
+
+    // Its top edge, dragged to the top: the whole show.
+    t.createComponentSnapshot(t.getLocalBounds());
+    const int thumbTop = 4 + (t.getHeight() - 8) / 2;
+    t.mouseDown(at(thumbTop + 2, false));
+    t.mouseDrag(at(0, true));
+    t.mouseUp(at(0, true));
+    EXPECT_EQ(t.getViewStart(), 0.0);
+    EXPECT_EQ(t.getViewEnd(), 3600.0);
+}
+
 TEST_F(ShowTest, DraggingATileOverTheLowerHalfOfTheNextSwapsThemAndStoresOnRelease)
 {
     const int set = addShow("Show");
