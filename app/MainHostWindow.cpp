@@ -414,8 +414,16 @@ GraphDocumentComponent* MainHostWindow::getGraphDocument() const
     return vertPanel != nullptr ? vertPanel->getHorPanel()->getGraphDocument() : nullptr;
 }
 
+namespace
+{
+// Counts page switches: loading a page can itself switch (the show player
+// resets the display when its first song's audio is missing and not found).
+int pageSwitches = 0;
+} // namespace
+
 void MainHostWindow::switchToWindow(int panel, int id)
 {
+    ++pageSwitches;
     for (juce::Component* page : {(juce::Component*)songEditor, (juce::Component*)lightShowList,
                                   (juce::Component*)setPlayer})
         if (page != nullptr)
@@ -424,6 +432,9 @@ void MainHostWindow::switchToWindow(int panel, int id)
         return;
 
     juce::Component* shown = nullptr;
+    // The show player's summary look of the timeline stays with the show player.
+    if ((panel == lightShowListPanel || panel == songEditorPanel) && timeline != nullptr)
+        timeline->summaryDisplay(false);
     switch (panel)
     {
     case lightShowListPanel:
@@ -438,13 +449,14 @@ void MainHostWindow::switchToWindow(int panel, int id)
         break;
     case setPlayerPanel:
         shownShowId = juce::jmax(0, id);
+        // The show player takes the timeline into its own layout when it is shown.
         vertPanel->setShowTimeline(false);
-        if (setPlayer != nullptr && timeline != nullptr)
+        if (setPlayer != nullptr)
         {
-            // The show player shows the timeline in its own layout, below the stage memo.
-            setPlayer->addAndMakeVisible(timeline);
-            timeline->setBounds(
-                setPlayer->getLocalBounds().withTrimmedTop(setPlayer->getHeight() / 2));
+            const int switchesBefore = pageSwitches;
+            setPlayer->loadSet(id);
+            if (pageSwitches != switchesBefore)
+                return; // the page shown meanwhile stays
         }
         shown = setPlayer;
         break;
@@ -476,7 +488,10 @@ void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
         library->doRefresh();
     if (lightShowList != nullptr)
         lightShowList->clear();
-    // The timeline and the show player forget their records here once they are built.
+    // A reset back to the tracks may follow a new library: the show is let go.
+    if (setPlayer != nullptr)
+        showTracks ? setPlayer->clear() : setPlayer->refresh();
+    // The timeline forgets its records here once it is built.
     if (showTracks)
     {
         if (library != nullptr)
@@ -493,6 +508,8 @@ void MainHostWindow::doUndo()
             library->doRefresh();
         if (lightShowList != nullptr)
             lightShowList->syncWithDb();
+        if (setPlayer != nullptr)
+            setPlayer->refresh();
         return; // the other views reload themselves from the library once they exist
     }
     if (!VmDatabase::getInstance()->undoRedoFailed())
@@ -507,6 +524,8 @@ void MainHostWindow::doRedo()
             library->doRefresh();
         if (lightShowList != nullptr)
             lightShowList->syncWithDb();
+        if (setPlayer != nullptr)
+            setPlayer->refresh();
         return;
     }
     if (!VmDatabase::getInstance()->undoRedoFailed())
@@ -627,7 +646,12 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
         {CommandIDs::newShow, "New show...", "", 0, 0, showsMenu, 0, false,
          [](W& w) { w.newShow(); }, neverTicked},
         {deleteSongFromShow, "Delete selected song from show...", "", 0, 0, showsMenu, 3, true,
-         notBuilt, neverTicked},
+         [](W&)
+         {
+             if (setPlayer != nullptr)
+                 setPlayer->deleteSelectedSong();
+         },
+         neverTicked},
         {CommandIDs::deleteShow, "Delete selected show...", "", 0, 0, showsMenu, 4, true,
          [](W& w) { w.deleteShow(); }, neverTicked},
         {CommandIDs::copyShow, "Copy show...", "", 0, 0, showsMenu, 2, false,

@@ -7,6 +7,7 @@
 #include "engine/PluginWindow.h"
 #include "library/LightShowList.h"
 #include "show/SetPlayer.h"
+#include "show/SetVertPanel.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x3000b, "Upgrade to latest version...", "", "", "Help/0", true},
         {0x3000a, "Delete selected track...", "", "shift + D", "Tracks/2"},
         {0x3000c, "New show...", "", "", "Shows/0"},
-        {0x3001a, "Delete selected song from show...", "", "", "Shows/3", false},
+        {0x3001a, "Delete selected song from show...", "", "", "Shows/3"},
         {0x3000d, "Delete selected show...", "", "", "Shows/4"},
         {0x3000e, "Copy show...", "", "", "Shows/2"},
         {0x3000f, "Rename selected show...", "", "", "Shows/1"},
@@ -197,7 +198,7 @@ TEST_F(MainWindowCommandsTest, TheShowPlayerTakesTheTimelineAndGivesItBack)
     window->switchToWindow(setPlayerPanel, 3);
     EXPECT_TRUE(setPlayer->isVisible());
     EXPECT_FALSE(lightShowList->isVisible());
-    EXPECT_EQ(timeline->getParentComponent(), setPlayer);
+    EXPECT_EQ(timeline->getParentComponent(), &setPlayer->getVertPanel());
     EXPECT_FALSE(vert->isShowingTimeline());
     EXPECT_EQ(vert->getHorPanel()->getBounds(), vert->getLocalBounds());
 
@@ -256,7 +257,7 @@ TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoes
     };
     EXPECT_EQ(enabledItems("Shows"),
               juce::StringArray({"New show...", "Rename selected show...", "Copy show...",
-                                 "Delete selected show..."}));
+                                 "Delete selected song from show...", "Delete selected show..."}));
     EXPECT_EQ(enabledItems("Tracks"),
               juce::StringArray({"Import tracks...", "Delete selected track..."}));
     EXPECT_EQ(enabledItems("Edit"), juce::StringArray({"Undo", "Redo"}));
