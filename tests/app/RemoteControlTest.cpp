@@ -3,6 +3,7 @@
 #include "app/RemoteControl.h"
 #include "StartedWindow.h"
 #include "TestAudio.h"
+#include "data/VmDatabase.h"
 #include "editor/SongEditor.h"
 #include "editor/Timeline.h"
 #include "engine/FilePlayerProcessor.h"
@@ -473,12 +474,17 @@ TEST_F(RemoteWindowTest, NextAndPreviousBelongToTheShowPlayerWithAShowLoaded)
     ASSERT_NE(songEditor, nullptr);
 
     // In the song editor a "next" press leaves the lightshow being edited alone.
-    window->switchToWindow(songEditorPanel, 7);
-    timeline->loadLightShow(7);
+    auto* db = VmDatabase::getInstance();
+    const int track = db->insertRow("INSERT INTO AudioFiles(Name,Path,LengthSecs) "
+                                    "VALUES('Intro','Tour/Intro.wav',120)");
+    const int edited = db->insertRow("INSERT INTO LightShows(AudioFileID,Name) VALUES(" +
+                                     juce::String(track) + ",'Main')");
+    ASSERT_GT(edited, 0);
+    window->switchToWindow(songEditorPanel, edited);
     window->handleIncomingMidiMessage(nullptr, cc(24, 127));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-    EXPECT_EQ(timeline->getLightShowID(), 7);
-    EXPECT_EQ(songEditor->getLightShowId(), 7);
+    EXPECT_EQ(timeline->getLightShowID(), edited);
+    EXPECT_EQ(songEditor->getLightShowId(), edited);
     EXPECT_FALSE(nextEventReceived);
 
     struct Case
@@ -487,7 +493,7 @@ TEST_F(RemoteWindowTest, NextAndPreviousBelongToTheShowPlayerWithAShowLoaded)
         std::function<void()> go;
         bool loaded;
     } cases[] = {
-        {"song editor", [&] { window->switchToWindow(songEditorPanel, 7); }, false},
+        {"song editor", [&] { window->switchToWindow(songEditorPanel, edited); }, false},
         {"show player with a show", [&] { window->switchToWindow(setPlayerPanel, 3); }, true},
         {"show player without a show", [&] { window->switchToWindow(setPlayerPanel, -1); }, false},
         {"lightshow list", [&] { window->switchToWindow(lightShowListPanel, -1); }, false},
