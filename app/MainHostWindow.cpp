@@ -410,10 +410,14 @@ void MainHostWindow::switchToWindow(int panel, int id)
     {
     case lightShowListPanel:
         vertPanel->setShowTimeline(true);
+        if (timeline != nullptr)
+            timeline->summaryDisplay(false);
         shown = lightShowList;
         break;
     case songEditorPanel:
         vertPanel->setShowTimeline(true);
+        if (timeline != nullptr)
+            timeline->summaryDisplay(false);
         if (songEditor != nullptr)
             songEditor->loadLightshow(id);
         shown = songEditor;
@@ -424,6 +428,7 @@ void MainHostWindow::switchToWindow(int panel, int id)
         {
             // The show player shows the timeline in its own layout, below the stage memo.
             setPlayer->addAndMakeVisible(timeline);
+            timeline->summaryDisplay(true);
             timeline->setBounds(
                 setPlayer->getLocalBounds().withTrimmedTop(setPlayer->getHeight() / 2));
         }
@@ -456,7 +461,12 @@ void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
         library->doRefresh();
     if (lightShowList != nullptr)
         lightShowList->clear();
-    // The timeline and the show player forget their records here once they are built.
+    if (timeline != nullptr)
+    {
+        timeline->unloadAudioFile();
+        timeline->unloadLightShow();
+    }
+    // The show player forgets its records here once it is built.
     if (showTracks)
     {
         if (library != nullptr)
@@ -471,6 +481,8 @@ void MainHostWindow::doUndo()
     {
         if (library != nullptr)
             library->doRefresh();
+        if (timeline != nullptr)
+            timeline->refresh();
         if (lightShowList != nullptr)
             lightShowList->syncWithDb();
         return; // the other views reload themselves from the library once they exist
@@ -485,6 +497,8 @@ void MainHostWindow::doRedo()
     {
         if (library != nullptr)
             library->doRefresh();
+        if (timeline != nullptr)
+            timeline->refresh();
         if (lightShowList != nullptr)
             lightShowList->syncWithDb();
         return;
@@ -560,7 +574,14 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
         {exitProgram, "Exit", "", 'X', cmd, fileMenu, 4, true, [](W& w) { w.closeButtonPressed(); },
          neverTicked},
         {followPlayback, "Follow playback...", "Timeline follows the playback position", 'F', 0,
-         viewMenu, 2, true, notBuilt, neverTicked},
+         viewMenu, 2, true,
+         [](W& w)
+         {
+             if (timeline != nullptr)
+                 timeline->toggleFollowing();
+             w.menuItemsChanged();
+         },
+         [](const W&) { return timeline != nullptr && timeline->getFollowing(); }},
         {showPluginWindow, "GLIMRA window...", "Opens the main GLIMRA window", 'D', 0, viewMenu, 0,
          false,
          [](W& w)
