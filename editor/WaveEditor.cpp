@@ -87,6 +87,7 @@ void WaveEditor::refreshFromDb()
     const auto selectedIds = objects.getSelectedIds();
     // Nothing of a gesture may point into the objects that go now.
     currentObject = nullptr;
+    ++reloadCount;
     objects.clear();
     lastFollowTime = -1.0;
     followFromReset = true;

@@ -172,6 +172,20 @@ private:
     bool followFromReset = true;
     // The playhead time the previous tick saw during a playhead drag.
     double savedDragTime = -1.0;
+    struct FollowEvent
+    {
+        enum What
+        {
+            start,
+            end
+        };
+        double time;
+        TimelineObj* obj;
+        What what;
+    };
+    std::vector<FollowEvent> followEvents; // kept to spare the tick an allocation
+    // Counts reloads: a reload while the follower fires ends that tick's work.
+    int reloadCount = 0;
 
     // ---- Mouse gesture state (WaveEditorMouse.cpp) ----
     // Every pointer here is cleared by refreshFromDb before the objects go.

@@ -24,6 +24,14 @@ public:
         api = effect != nullptr ? static_cast<GlimraApi*>(effect->user) : nullptr;
         if (api == nullptr)
             return;
+        reset();
+        previous = glimraApi;
+        glimraApi = api;
+    }
+    // The default show with every bank that can be switched off switched off;
+    // the rig is one per process, whoever used it before.
+    void reset()
+    {
         api->loadShow("Default Show");
         api->setTempo(120.0f);
         for (int b = 0; b < api->getNumBanks(); ++b)
@@ -31,8 +39,7 @@ public:
             const juce::String bank = api->getBankName(b);
             api->selectPreset(bank.toRawUTF8(), "Off", 0.0f);
         }
-        previous = glimraApi;
-        glimraApi = api;
+        play(0.05);
     }
     ~ScopedGlimra()
     {

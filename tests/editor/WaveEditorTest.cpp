@@ -287,7 +287,7 @@ TEST_F(WaveEditorTest, ACacheFileThatDoesNotMatchItsAudioIsIgnoredAndRebuilt)
 TEST_F(WaveEditorTest, AReloadBuildsCuesThenMemosWithCountInsAndKeepsTheSelectionById)
 {
     const int track = addTrack("Reload", 60.0);
-    const int show = addLightShow(track, 120.0f);
+    const int show = addLightShow(track, 60.0f); // counted in without a controller too
     const int late = addCue(show, 20.0, 4.0, "Front Wash", "Sunset");
     const int early = addCue(show, 5.0, 0.0, "Back Light", "Amber");
     const int memo = addMemo(show, 10.0, "Verse", 3);
@@ -303,7 +303,7 @@ TEST_F(WaveEditorTest, AReloadBuildsCuesThenMemosWithCountInsAndKeepsTheSelectio
         EXPECT_EQ(objects[i]->getType(), kinds[i]) << i;
     EXPECT_EQ(objects[0]->rowId, early);
     EXPECT_EQ(objects[1]->rowId, late);
-    EXPECT_DOUBLE_EQ(objects[3]->startTime, 8.5);
+    EXPECT_DOUBLE_EQ(objects[3]->startTime, 7.0);
     EXPECT_EQ(objects[6]->rowId, memo);
 
     objects.select(objects[1], false);
