@@ -392,8 +392,8 @@ void WaveEditor::paint(juce::Graphics& g)
     updatePlayheadFromPlayer();
     followPlayhead();
 
-    g.setColour(juce::Colour(glimraOraColour).withAlpha(0.7f));
-    thumbnail.drawChannels(g, {0, 0, W, A}, viewStart, viewEnd, 1.0f);
+    drawWaveform(g, {0, 0, W, A}, viewStart, viewEnd,
+                 juce::Colour(glimraOraColour).withAlpha(0.7f));
 
     // Trims: the parts cut off are shaded, with a marker at each cut.
     trimStartX = timeToX(trimStart);
@@ -491,11 +491,77 @@ void WaveEditor::paint(juce::Graphics& g)
     juce::ignoreUnused(H);
 }
 
+void WaveEditor::drawWaveform(juce::Graphics& g, juce::Rectangle<int> area, double start,
+                              double end, juce::Colour colour) const
+{
+    const int channels = thumbnail.getNumChannels();
+    const int w = area.getWidth();
+    if (channels <= 0 || w <= 0 || area.getHeight() <= 0 || !(end > start))
+        return;
+    g.setColour(colour);
+    const double perPixel = (end - start) / w;
+    const float channelHeight = (float)area.getHeight() / (float)channels;
+    for (int c = 0; c < channels; ++c)
+    {
+        const float mid = (float)area.getY() + channelHeight * ((float)c + 0.5f);
+        const float half = channelHeight * 0.5f;
+        for (int x = 0; x < w; ++x)
+        {
+            float low = 0.0f, high = 0.0f;
+            thumbnail.getApproximateMinMax(start + x * perPixel, start + (x + 1) * perPixel, c, low,
+                                           high);
+            const int top = (int)std::floor(mid - juce::jlimit(-1.0f, 1.0f, high) * half);
+            const int bottom = (int)std::ceil(mid - juce::jlimit(-1.0f, 1.0f, low) * half);
+            g.fillRect(area.getX() + x, top, 1, std::max(1, bottom - top));
+        }
+    }
+}
+
+juce::int64 WaveEditor::overviewKey(int width, int stripHeight) const
+{
+    juce::int64 key = (juce::int64)width * 1000003 + stripHeight;
+    auto mix = [&key](juce::int64 v) { key = key * 1099511628211LL ^ v; };
+    mix((juce::int64)(totalLength * 1000.0));
+    mix((juce::int64)(thumbnail.getNumSamplesFinished()));
+    mix(summary ? 1 : 0);
+    if (!summary)
+        for (auto* obj : objects.getList())
+        {
+            mix((juce::int64)(obj->startTime * 1000.0));
+            mix((juce::int64)(obj->duration * 1000.0));
+            mix(obj->getType() * 2 + (obj->valid ? 1 : 0));
+        }
+    return key;
+}
+
 void WaveEditor::drawOverview(juce::Graphics& g, int W, int A, int B)
 {
     const int H = getHeight();
-    g.setColour(juce::Colour(glimraOraColour).withAlpha(0.5f));
-    thumbnail.drawChannels(g, {0, A, W, B}, 0.0, totalLength, 1.0f);
+    const auto key = overviewKey(W, B);
+    if (overviewImage.isNull() || overviewImage.getWidth() != W || overviewImage.getHeight() != B ||
+        key != overviewImageKey)
+    {
+        overviewImageKey = key;
+        overviewImage = juce::Image(juce::Image::ARGB, std::max(1, W), std::max(1, B), true);
+        juce::Graphics strip(overviewImage);
+        strip.setOrigin(0, -A);
+        drawOverviewContent(strip, W, A, B, H);
+    }
+    g.drawImageAt(overviewImage, 0, A);
+
+    overviewWindowX = timeToOverviewX(viewStart);
+    overviewWindowWidth = timeToOverviewX(viewEnd - viewStart);
+    g.setColour(juce::Colours::black.withAlpha(0.25f));
+    g.fillRect(0, A, overviewWindowX, B);
+    g.fillRect(overviewWindowX + overviewWindowWidth, A, W - overviewWindowX - overviewWindowWidth,
+               B);
+    g.setColour(juce::Colour(textColour).withAlpha(0.75f));
+    g.drawRect(overviewWindowX, A, overviewWindowWidth, B, 1);
+}
+
+void WaveEditor::drawOverviewContent(juce::Graphics& g, int W, int A, int B, int H)
+{
+    drawWaveform(g, {0, A, W, B}, 0.0, totalLength, juce::Colour(glimraOraColour).withAlpha(0.5f));
 
     if (!summary)
     {
@@ -533,15 +599,6 @@ void WaveEditor::drawOverview(juce::Graphics& g, int W, int A, int B)
                         (float)m.width);
         }
     }
-
-    overviewWindowX = timeToOverviewX(viewStart);
-    overviewWindowWidth = timeToOverviewX(viewEnd - viewStart);
-    g.setColour(juce::Colours::black.withAlpha(0.25f));
-    g.fillRect(0, A, overviewWindowX, B);
-    g.fillRect(overviewWindowX + overviewWindowWidth, A, W - overviewWindowX - overviewWindowWidth,
-               B);
-    g.setColour(juce::Colour(textColour).withAlpha(0.75f));
-    g.drawRect(overviewWindowX, A, overviewWindowWidth, B, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -133,6 +133,16 @@ private:
     void updatePlayheadFromPlayer();
     void followPlayhead();
     void drawOverview(juce::Graphics& g, int width, int waveHeight, int stripHeight);
+    // The waveform of [start, end] in one bar per pixel column and channel.
+    void drawWaveform(juce::Graphics& g, juce::Rectangle<int> area, double start, double end,
+                      juce::Colour colour) const;
+    // The strip's waveform and marks change rarely: drawn into a picture that is
+    // made again only when they change.
+    juce::int64 overviewKey(int width, int stripHeight) const;
+    void drawOverviewContent(juce::Graphics& g, int width, int waveHeight, int stripHeight,
+                             int height);
+    juce::Image overviewImage;
+    juce::int64 overviewImageKey = 0;
     void layOutStopBox();
 
     WaveformCache thumbnailCache{5};
