@@ -138,6 +138,10 @@ TEST_F(WindowTest, WaveEditorScreenshotsOfALightshowInTheEditorInSummaryAndInThe
     editor.setView(0.0, WaveEditor::summaryViewSeconds);
     settle();
     savePicture(*timeline, "waveeditor-summary");
+    timeline->showStopConfirm("Press the footswitch again to stop playback!");
+    settle();
+    savePicture(*timeline, "waveeditor-summary-stop-box");
+    timeline->hideStopConfirm();
     timeline->summaryDisplay(false);
     EXPECT_EQ(dialogs.titles().size(), 1);
 }
