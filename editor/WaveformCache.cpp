@@ -83,10 +83,6 @@ bool WaveformCache::loadNewThumb(juce::AudioThumbnailBase& thumb, juce::int64)
     const auto cacheFile = cacheFileFor(audioFile);
     if (!isValidFor(cacheFile, audioFile))
         return false;
-    // Read whole: the thumbnail reads its points a byte at a time.
-    juce::MemoryBlock data;
-    if (!cacheFile.loadFileAsData(data))
-        return false;
-    juce::MemoryInputStream in(data, false);
-    return thumb.loadFrom(in);
+    juce::FileInputStream in(cacheFile);
+    return in.openedOk() && thumb.loadFrom(in);
 }
