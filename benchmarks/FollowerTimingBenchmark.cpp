@@ -88,6 +88,8 @@ public:
     void audioDeviceAboutToStart(juce::AudioIODevice* device) override
     {
         rate = device->getCurrentSampleRate();
+        // As the processing graph prepares its nodes.
+        player.setRateAndBufferSizeDetails(rate, device->getCurrentBufferSizeSamples());
         player.prepareToPlay(rate, device->getCurrentBufferSizeSamples());
         buffer.setSize(2, device->getCurrentBufferSizeSamples());
     }

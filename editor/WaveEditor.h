@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+class FilePlayerProcessor;
 class StopConfirm;
 
 // One lightshow over its track's waveform: the waveform in the top 80 % of the
@@ -95,6 +96,8 @@ public:
     double getLastFollowTime() const { return lastFollowTime; }
     // One tick of the follower at this heard time (the timer passes the player's).
     void followTo(double heardTime);
+    // What is being heard of the player's track now, in seconds (may be < 0).
+    static double heardTime(const FilePlayerProcessor& player);
 
     // juce::Component
     void paint(juce::Graphics& g) override;

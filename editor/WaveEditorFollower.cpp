@@ -26,7 +26,19 @@ void WaveEditor::timerCallback()
     }
     savedDragTime = -1.0;
     if (filePlayer != nullptr)
-        followTo(filePlayer->getCurrentTime() - filePlayer->getLatency());
+        followTo(heardTime(*filePlayer));
+}
+
+double WaveEditor::heardTime(const FilePlayerProcessor& player)
+{
+    // The player's position is the next sample it will render: up to one
+    // device block beyond what has gone out, and that block is heard one
+    // output latency later. Taking the block off too means a cue is never
+    // fired before its place in the music is heard (measured on the device).
+    const double rate = player.getSampleRate();
+    const int block = player.getBlockSize();
+    const double blockSeconds = rate > 0.0 && block > 0 ? block / rate : 0.0;
+    return player.getCurrentTime() - player.getLatency() - blockSeconds;
 }
 
 namespace

@@ -242,3 +242,17 @@ TEST_F(PlaybackFollowerTest, HoldingThePlayheadStillStopsTheScrubWithinTwoTicks)
     EXPECT_FALSE(e.isDraggingPlayhead());
     filePlayer = nullptr;
 }
+
+TEST_F(PlaybackFollowerTest, TheHeardTimeLeavesOutTheBlockRenderedAheadAndTheOutputLatency)
+{
+    TempFolder folder;
+    const auto audio = folder.file("heard.wav");
+    ASSERT_TRUE(writeTone(audio, 5.0));
+    FilePlayerProcessor player;
+    ASSERT_TRUE(player.loadFile(audio.getFullPathName()));
+    player.setCurrentTime(2.0);
+    // Before the graph prepared it the player has no block: only the latency counts.
+    EXPECT_NEAR(WaveEditor::heardTime(player), 2.0 - player.getLatency(), 1e-9);
+    player.setRateAndBufferSizeDetails(44100.0, 441);
+    EXPECT_NEAR(WaveEditor::heardTime(player), 2.0 - player.getLatency() - 0.01, 1e-9);
+}
