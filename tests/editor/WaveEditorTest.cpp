@@ -6,6 +6,7 @@
 #include "data/VmDatabase.h"
 #include "editor/StopConfirm.h"
 #include "editor/Timeline.h"
+#include "engine/FilePlayerProcessor.h"
 #include "library/LightShowList.h"
 
 #include <gtest/gtest.h>
@@ -437,4 +438,60 @@ TEST_F(WaveEditorTest, TheStopBoxSitsAtTheCentreOfTheWaveformAndKeepsItsFirstTex
         EXPECT_FALSE(t.isStopConfirmDisplayed());
         EXPECT_EQ(editor().getNumChildComponents(), 0);
     }
+}
+
+TEST_F(WaveEditorTest, ALightshowSwitchesTheControllerToItsShowAndAnUnknownShowChangesNothing)
+{
+    ScopedGlimra glimra;
+    ASSERT_NE(glimra.api, nullptr);
+    const int track = addTrack("Shows", 10.0);
+    const int festival = addLightShow(track);
+    db->execDML("UPDATE LightShows SET GlimraShowName='Festival' WHERE LightShowID=" +
+                juce::String(festival));
+    const int unknown = addLightShow(track);
+    db->execDML("UPDATE LightShows SET GlimraShowName='Gone Tour' WHERE LightShowID=" +
+                juce::String(unknown));
+    const int plain = addLightShow(track); // no show named: the default one
+
+    auto& t = makeTimeline();
+    t.loadAudioFile(track);
+    t.loadLightShow(festival);
+    EXPECT_EQ(juce::String(glimra.api->getCurrentShow()), "Festival");
+    t.loadLightShow(unknown);
+    EXPECT_EQ(juce::String(glimra.api->getCurrentShow()), "Festival");
+    EXPECT_TRUE(dialogs.requests().empty());
+    t.loadLightShow(plain);
+    EXPECT_EQ(juce::String(glimra.api->getCurrentShow()), "Default Show");
+}
+
+TEST_F(WaveEditorTest, DuringPlaybackTheViewFollowsThePlayheadUnlessFollowingIsOff)
+{
+    auto& t = makeTimeline(1000, 300);
+    const int track = addTrack("Follow", 120.0);
+    t.loadAudioFile(track);
+    FilePlayerProcessor player;
+    ASSERT_TRUE(player.loadFile(mediaFile("Follow").getFullPathName()));
+    filePlayer = &player;
+    player.setCurrentTime(60.0);
+    ASSERT_TRUE(player.play(0.0));
+
+    struct Case
+    {
+        bool following;
+        double position, viewStart;
+    } cases[] = {{false, 60.0, 0.0}, {true, 60.0, 45.0}, {true, 5.0, 0.0}, {true, 119.0, 90.0}};
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.position) + (c.following ? " following" : ""));
+        editor().setView(0.0, 30.0);
+        if (t.getFollowing() != c.following)
+            t.toggleFollowing();
+        player.setCurrentTime(c.position);
+        paint(editor());
+        EXPECT_NEAR(editor().getViewStart(), c.viewStart, 0.05);
+        EXPECT_NEAR(editor().getViewLength(), 30.0, 1e-9);
+        EXPECT_NEAR(t.getPlayheadTime(), c.position, 0.05);
+    }
+    player.stop(0.0);
+    filePlayer = nullptr;
 }
