@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/HeardTimeEstimator.h"
 #include "editor/TimelineObjects.h"
 #include "editor/WaveformCache.h"
 
@@ -185,6 +186,8 @@ private:
     bool followFromReset = true;
     // The playhead time the previous tick saw during a playhead drag.
     double savedDragTime = -1.0;
+    HeardTimeEstimator heardEstimator;
+    double lastSeenPosition = 0.0; // the player's position at the previous tick
     struct FollowEvent
     {
         enum What

@@ -25,8 +25,27 @@ void WaveEditor::timerCallback()
         return;
     }
     savedDragTime = -1.0;
-    if (filePlayer != nullptr)
-        followTo(heardTime(*filePlayer));
+    if (filePlayer == nullptr)
+        return;
+
+    const double position = filePlayer->getCurrentTime();
+    double heard = heardTime(*filePlayer);
+    if (filePlayer->isPlaying())
+    {
+        const double rate = filePlayer->getSampleRate();
+        const int block = filePlayer->getBlockSize();
+        heard = heardEstimator.update(position, filePlayer->getLatency(),
+                                      rate > 0.0 && block > 0 ? block / rate : 0.0,
+                                      juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    }
+    else
+        heardEstimator.reset();
+    // The estimate may step back by a few milliseconds (a stop, a look that
+    // corrects it); only a player that moved back is a jump back.
+    if (position >= lastSeenPosition && heard < lastFollowTime && lastFollowTime - heard < 0.05)
+        heard = lastFollowTime;
+    lastSeenPosition = position;
+    followTo(heard);
 }
 
 double WaveEditor::heardTime(const FilePlayerProcessor& player)
