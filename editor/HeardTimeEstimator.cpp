@@ -8,6 +8,8 @@ namespace
 // The audio clock and the wall clock drift apart a little; old looks count
 // for that much less per second.
 constexpr double driftPerSecond = 0.0005;
+// Device callbacks come a little early or late; kept behind the music by this much.
+constexpr double callbackJitter = 0.0015;
 } // namespace
 
 double HeardTimeEstimator::update(double position, double latency, double block, double wall)
@@ -37,5 +39,5 @@ double HeardTimeEstimator::update(double position, double latency, double block,
     valid = true;
     lastPosition = position;
     lastWall = wall;
-    return wall - high;
+    return std::max(position - latency - block, wall - high - callbackJitter);
 }

@@ -7,7 +7,7 @@
 // less the output latency. Each look at the position (with the wall-clock time
 // of the look) narrows down when the blocks go out; the estimate takes the
 // latest moment that every look allows, so it is never ahead of the music, and
-// after a few looks it is within a millisecond or two of it.
+// after a few looks it is a few milliseconds behind it at most.
 class HeardTimeEstimator
 {
 public:

@@ -42,7 +42,7 @@ TEST(HeardTimeEstimatorTest, LooksEveryTickNarrowItDownWithoutEverRunningAheadOf
             if (tick >= 100)
                 worstLate = std::max(worstLate, device.heardAt(wall) - heard);
         }
-        EXPECT_LT(worstLate, 0.002) << run;
+        EXPECT_LT(worstLate, 0.004) << run;
     }
 }
 
