@@ -495,3 +495,26 @@ TEST_F(WaveEditorTest, DuringPlaybackTheViewFollowsThePlayheadUnlessFollowingIsO
     player.stop(0.0);
     filePlayer = nullptr;
 }
+
+TEST_F(WaveEditorTest, AnObjectScrolledOutOfViewLeavesNoBoxWhereItWasDrawn)
+{
+    const int track = addTrack("Scrolled", 200.0);
+    const int show = addLightShow(track);
+    addCue(show, 100.0, 0.0, "Front Wash", "Sunset");
+    addMemo(show, 100.0, "Late");
+    auto& t = makeTimeline(1000, 300);
+    t.loadAudioFile(track);
+    t.loadLightShow(show);
+    auto& e = editor();
+    e.setView(90.0, 30.0);
+    paint(e);
+    const int x = e.timeToX(100.0);
+    for (auto* obj : e.getObjects().getList())
+        EXPECT_TRUE(obj->isInLabel(x, (int)(obj->boxTop + obj->boxBottom) / 2));
+
+    e.setView(0.0, 30.0);
+    paint(e);
+    for (auto* obj : e.getObjects().getList())
+        for (int y = 0; y < 240; y += 4)
+            EXPECT_FALSE(obj->isInLabel(x, y)) << obj->getType() << " at " << y;
+}
