@@ -109,17 +109,20 @@ void WaveEditor::refreshFromDb()
     loadCues();
     const auto problems =
         glimraApi != nullptr ? checkCues(readControllerPresets()) : juce::String();
+    loadMemos();
+
+    objects.selectIds(selectedIds);
+    repaint();
+    calcAllLanes();
+
+    // Last, with every object in place: the box runs a modal loop, in which the
+    // follower ticks and another reload may come.
     if (problems.isNotEmpty() && cueWarningPending && !summary)
     {
         cueWarningPending = false;
         Dialogs::showMessage(DialogIcon::warning, "Problems were detected in the lightshow...",
                              problems);
     }
-    loadMemos();
-
-    objects.selectIds(selectedIds);
-    repaint();
-    calcAllLanes();
 }
 
 void WaveEditor::loadCues()

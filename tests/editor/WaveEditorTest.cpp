@@ -337,10 +337,17 @@ TEST_F(WaveEditorTest, CuesTheControllerCannotPlayAreRedAndWarnedOnceForEachLoad
     const int broken = addLightShow(track);
     addCue(broken, 1.0, 0.0, "Lasers", "Green");
     addCue(broken, 2.0, 0.0, "Strobe", "Medium");
+    addMemo(show, 5.0, "Verse");
 
     auto& t = makeTimeline();
     t.loadAudioFile(track);
+    // The box waits in a modal loop, where the follower ticks: it comes when
+    // every object is in place.
+    int objectsDuringTheBox = 0;
+    dialogs.recorder.onRequest = [&](const DialogRequest&)
+    { objectsDuringTheBox = editor().getObjects().size(); };
     t.loadLightShow(show);
+    EXPECT_EQ(objectsDuringTheBox, 4);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].title, "Problems were detected in the lightshow...");
     EXPECT_EQ(dialogs.requests()[0].icon, DialogIcon::warning);
