@@ -87,7 +87,7 @@ void WaveEditor::refreshFromDb()
     const auto selectedIds = objects.getSelectedIds();
     // Nothing of a gesture may point into the objects that go now.
     currentObject = nullptr;
-    ++reloadCount;
+    const int thisReload = ++reloadCount;
     objects.clear();
     lastFollowTime = -1.0;
     followFromReset = true;
@@ -104,7 +104,13 @@ void WaveEditor::refreshFromDb()
     trimEnd = std::max(0.0, storedTime(show.getFloatField("TrimEnd")));
 
     if (constructed)
+    {
+        // Switching the controller's show waits in a modal loop: a reload
+        // started there has done all of this already.
         loadGlimraShow(show.getStringField("GlimraShowName"));
+        if (reloadCount != thisReload)
+            return;
+    }
 
     loadCues();
     const auto problems =
@@ -114,6 +120,9 @@ void WaveEditor::refreshFromDb()
     objects.selectIds(selectedIds);
     repaint();
     calcAllLanes();
+    // Ticks in the loop above saw no objects: the next one replays from the start.
+    lastFollowTime = -1.0;
+    followFromReset = true;
 
     // Last, with every object in place: the box runs a modal loop, in which the
     // follower ticks and another reload may come.

@@ -7,7 +7,9 @@
 #include "editor/StopConfirm.h"
 #include "editor/Timeline.h"
 #include "engine/FilePlayerProcessor.h"
+#include "engine/GlimraPluginAbi.h"
 #include "library/LightShowList.h"
+#include "platform/AppGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -524,4 +526,56 @@ TEST_F(WaveEditorTest, AnObjectScrolledOutOfViewLeavesNoBoxWhereItWasDrawn)
     for (auto* obj : e.getObjects().getList())
         for (int y = 0; y < 240; y += 4)
             EXPECT_FALSE(obj->isInLabel(x, y)) << obj->getType() << " at " << y;
+}
+
+namespace
+{
+// A controller whose show takes a while to load, as a real rig's does.
+juce::String slowShow = "Default Show";
+const char* slowShowName(int32_t i)
+{
+    return i == 0 ? "Default Show" : "Slow Show";
+}
+void slowLoad(const char* name)
+{
+    juce::Thread::sleep(150);
+    slowShow = name;
+}
+} // namespace
+
+TEST_F(WaveEditorTest, TicksWhileTheControllerSwitchesShowsDoNotStopTheReplayAfterTheReload)
+{
+    GlimraApi api{};
+    api.getNumShows = [] { return (int32_t)2; };
+    api.getShowName = slowShowName;
+    api.getCurrentShow = [] { return slowShow.toRawUTF8(); };
+    api.loadShow = slowLoad;
+    api.getNumBanks = [] { return (int32_t)0; };
+    api.getBankName = [](int32_t) { return ""; };
+    api.getNumPresets = [](const char*) { return (int32_t)0; };
+    api.getPresetName = [](const char*, int32_t) { return ""; };
+    glimraApi = &api;
+
+    const int track = addTrack("Slow", 10.0);
+    const int show = addLightShow(track);
+    addMemo(show, 1.0, "Intro", 0, 5.0);
+    auto& t = makeTimeline();
+    t.loadAudioFile(track);
+    t.loadLightShow(show);
+    LightShowList memoPanel;
+    FilePlayerProcessor player;
+    ASSERT_TRUE(player.loadFile(mediaFile("Slow").getFullPathName()));
+    player.setCurrentTime(3.0);
+    filePlayer = &player;
+
+    db->execDML("UPDATE LightShows SET GlimraShowName='Slow Show' WHERE LightShowID=" +
+                juce::String(show));
+    t.refresh(); // the editor's timer ticks while the show loads
+    EXPECT_EQ(slowShow, "Slow Show");
+    editor().followTo(3.0);
+    EXPECT_EQ(memoPanel.getMemo(), "Intro");
+
+    filePlayer = nullptr;
+    glimraApi = nullptr;
+    slowShow = "Default Show";
 }
