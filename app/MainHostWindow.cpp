@@ -439,10 +439,14 @@ void MainHostWindow::switchToWindow(int panel, int id)
     {
     case lightShowListPanel:
         vertPanel->setShowTimeline(true);
+        if (timeline != nullptr)
+            timeline->summaryDisplay(false);
         shown = lightShowList;
         break;
     case songEditorPanel:
         vertPanel->setShowTimeline(true);
+        if (timeline != nullptr)
+            timeline->summaryDisplay(false);
         if (songEditor != nullptr)
             songEditor->loadLightshow(id);
         shown = songEditor;
@@ -488,10 +492,14 @@ void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
         library->doRefresh();
     if (lightShowList != nullptr)
         lightShowList->clear();
+    if (timeline != nullptr)
+    {
+        timeline->unloadAudioFile();
+        timeline->unloadLightShow();
+    }
     // A reset back to the tracks may follow a new library: the show is let go.
     if (setPlayer != nullptr)
         showTracks ? setPlayer->clear() : setPlayer->refresh();
-    // The timeline forgets its records here once it is built.
     if (showTracks)
     {
         if (library != nullptr)
@@ -506,6 +514,8 @@ void MainHostWindow::doUndo()
     {
         if (library != nullptr)
             library->doRefresh();
+        if (timeline != nullptr)
+            timeline->refresh();
         if (lightShowList != nullptr)
             lightShowList->syncWithDb();
         if (setPlayer != nullptr)
@@ -522,6 +532,8 @@ void MainHostWindow::doRedo()
     {
         if (library != nullptr)
             library->doRefresh();
+        if (timeline != nullptr)
+            timeline->refresh();
         if (lightShowList != nullptr)
             lightShowList->syncWithDb();
         if (setPlayer != nullptr)
@@ -605,7 +617,14 @@ const std::vector<WindowCommand>& MainHostWindow::getCommandTable()
         {exitProgram, "Exit", "", 'X', cmd, fileMenu, 4, true, [](W& w) { w.closeButtonPressed(); },
          neverTicked},
         {followPlayback, "Follow playback...", "Timeline follows the playback position", 'F', 0,
-         viewMenu, 2, true, notBuilt, neverTicked},
+         viewMenu, 2, true,
+         [](W& w)
+         {
+             if (timeline != nullptr)
+                 timeline->toggleFollowing();
+             w.menuItemsChanged();
+         },
+         [](const W&) { return timeline != nullptr && timeline->getFollowing(); }},
         {showPluginWindow, "GLIMRA window...", "Opens the main GLIMRA window", 'D', 0, viewMenu, 0,
          false,
          [](W& w)

@@ -2,7 +2,9 @@
 
 #include "platform/AppGlobals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -81,16 +83,35 @@ void drawDiamond(juce::Graphics& g, juce::Colour fill, juce::Colour outline, flo
         g.fillRect(x, y - size / 2.0f + 1.0f, width, size - 2.0f);
         return;
     }
-    juce::Path p;
-    p.startNewSubPath(x, y - size);
-    p.lineTo(x + size, y);
-    p.lineTo(x, y + size);
-    p.lineTo(x - size, y);
-    p.closeSubPath();
+    // A paint draws hundreds of diamonds of two or three sizes: each size's shape
+    // and its stroked outline are made once (message thread only) and moved into place.
+    struct Shape
+    {
+        float size;
+        juce::Path body, edge;
+    };
+    static std::vector<Shape> shapes;
+    auto found = std::find_if(shapes.begin(), shapes.end(),
+                              [size](const Shape& s) { return s.size == size; });
+    if (found == shapes.end())
+    {
+        Shape shape{size, {}, {}};
+        shape.body.startNewSubPath(0.0f, -size);
+        shape.body.lineTo(size, 0.0f);
+        shape.body.lineTo(0.0f, size);
+        shape.body.lineTo(-size, 0.0f);
+        shape.body.closeSubPath();
+        juce::PathStrokeType(1.0f).createStrokedPath(shape.edge, shape.body);
+        if (shapes.size() >= 8)
+            shapes.erase(shapes.begin());
+        shapes.push_back(std::move(shape));
+        found = shapes.end() - 1;
+    }
+    const auto at = juce::AffineTransform::translation(x, y);
     g.setColour(fill);
-    g.fillPath(p);
+    g.fillPath(found->body, at);
     g.setColour(outline);
-    g.strokePath(p, juce::PathStrokeType(1.0f));
+    g.fillPath(found->edge, at);
 }
 
 juce::Font timelineLabelFont()

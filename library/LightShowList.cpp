@@ -3,6 +3,7 @@
 #include "data/AudioFileModel.h"
 #include "data/LightShowModel.h"
 #include "data/VmDatabase.h"
+#include "editor/Timeline.h"
 #include "engine/FilePlayerProcessor.h"
 #include "look/ColourScheme.h"
 #include "platform/AppGlobals.h"
@@ -327,10 +328,15 @@ void LightShowList::loadSong(int newTrackId)
     if (mainWindow != nullptr)
         mainWindow->switchToWindow(lightShowListPanel, -1);
     listenToPlayer();
-    // The lightshow timeline is locked and takes the track's audio here once it is built.
+    if (timeline != nullptr)
+        timeline->lockTimeline(true);
     if (newTrackId != trackId)
         lsList->clearRows(); // another track's selected id means nothing here
     trackId = newTrackId;
+    // The audio first: a new track drops the old lightshow, and the list then
+    // loads the selected one of this track.
+    if (timeline != nullptr)
+        timeline->loadAudioFile(trackId);
     lsList->reloadFromDb(trackId, 0);
 
     AudioFileModel track(trackId);
@@ -415,7 +421,8 @@ void LightShowList::changeListenerCallback(juce::ChangeBroadcaster* source)
         if (id <= 0)
             return;
         infoPanel->setLightShow(id);
-        // The lightshow timeline loads the lightshow here once it is built.
+        if (timeline != nullptr)
+            timeline->loadLightShow(id);
         if (filePlayer != nullptr)
         {
             LightShowModel ls(id);

@@ -65,8 +65,7 @@ TEST_F(MainWindowCommandsTest, EveryCommandHasItsNameKeyAndMenuPlace)
         {0x30014, "Lyrics quick import...",
          "Quick import of text lyrics into the current lightshow", "ctrl + L", "Tracks/1", false},
         {0x30010, "Exit", "", "ctrl + X", "File/4"},
-        {0x30006, "Follow playback...", "Timeline follows the playback position", "F", "View/2",
-         false},
+        {0x30006, "Follow playback...", "Timeline follows the playback position", "F", "View/2"},
         {0x30007, "GLIMRA window...", "Opens the main GLIMRA window", "D", "View/0"},
         {0x30013, "MIDI chunk editor...", "Opens the MIDI chunk editor", "ctrl + M", "View/1"},
         {0x30004, "Preferences...", "", "ctrl + A", "File/0"},
@@ -188,6 +187,25 @@ TEST_F(MainWindowCommandsTest, TheGlimraWindowCommandTogglesAndTicks)
     EXPECT_FALSE(ticked());
 }
 
+TEST_F(MainWindowCommandsTest, FollowPlaybackTogglesTheTimelinesFollowingAndTicks)
+{
+    juce::ApplicationCommandInfo info(0x30006);
+    auto ticked = [&]
+    {
+        window->getCommandInfo(0x30006, info);
+        return (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+    };
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(timeline->getFollowing());
+    EXPECT_TRUE(ticked());
+    EXPECT_TRUE(window->perform(juce::ApplicationCommandTarget::InvocationInfo(0x30006)));
+    EXPECT_FALSE(timeline->getFollowing());
+    EXPECT_FALSE(ticked());
+    window->perform(juce::ApplicationCommandTarget::InvocationInfo(0x30006));
+    EXPECT_TRUE(timeline->getFollowing());
+    EXPECT_TRUE(ticked());
+}
+
 TEST_F(MainWindowCommandsTest, TheShowPlayerTakesTheTimelineAndGivesItBack)
 {
     auto* vert = window->getVertPanel();
@@ -201,12 +219,14 @@ TEST_F(MainWindowCommandsTest, TheShowPlayerTakesTheTimelineAndGivesItBack)
     EXPECT_EQ(timeline->getParentComponent(), &setPlayer->getVertPanel());
     EXPECT_FALSE(vert->isShowingTimeline());
     EXPECT_EQ(vert->getHorPanel()->getBounds(), vert->getLocalBounds());
+    EXPECT_TRUE(timeline->isSummaryDisplay());
 
     window->switchToWindow(songEditorPanel, 7);
     EXPECT_TRUE(songEditor->isVisible());
     EXPECT_FALSE(setPlayer->isVisible());
     EXPECT_EQ(timeline->getParentComponent(), vert);
     EXPECT_TRUE(timeline->isVisible());
+    EXPECT_FALSE(timeline->isSummaryDisplay());
     // Below the bar, in the lower part of the window.
     EXPECT_GT(timeline->getY(), vert->getHorPanel()->getBottom());
 
