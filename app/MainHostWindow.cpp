@@ -508,19 +508,26 @@ void MainHostWindow::clearViews(bool showTracks, bool refreshLibrary)
     }
 }
 
+void MainHostWindow::refreshViewsFromDb()
+{
+    if (library != nullptr)
+        library->doRefresh();
+    if (timeline != nullptr)
+        timeline->refresh();
+    if (lightShowList != nullptr)
+        lightShowList->syncWithDb();
+    if (songEditor != nullptr)
+        songEditor->syncWithDb();
+    if (setPlayer != nullptr)
+        setPlayer->refresh();
+}
+
 void MainHostWindow::doUndo()
 {
     if (VmDatabase::getInstance()->undo())
     {
-        if (library != nullptr)
-            library->doRefresh();
-        if (timeline != nullptr)
-            timeline->refresh();
-        if (lightShowList != nullptr)
-            lightShowList->syncWithDb();
-        if (setPlayer != nullptr)
-            setPlayer->refresh();
-        return; // the other views reload themselves from the library once they exist
+        refreshViewsFromDb();
+        return;
     }
     if (!VmDatabase::getInstance()->undoRedoFailed())
         Dialogs::showMessage(DialogIcon::info, "Nothing to undo!", {}, "OK");
@@ -530,14 +537,7 @@ void MainHostWindow::doRedo()
 {
     if (VmDatabase::getInstance()->redo())
     {
-        if (library != nullptr)
-            library->doRefresh();
-        if (timeline != nullptr)
-            timeline->refresh();
-        if (lightShowList != nullptr)
-            lightShowList->syncWithDb();
-        if (setPlayer != nullptr)
-            setPlayer->refresh();
+        refreshViewsFromDb();
         return;
     }
     if (!VmDatabase::getInstance()->undoRedoFailed())

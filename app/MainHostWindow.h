@@ -112,6 +112,8 @@ public:
     bool isInterestedInFileDrag(const juce::StringArray& paths) override;
     void filesDropped(const juce::StringArray& paths, int x, int y) override;
 
+    // Every view reads the library again after Undo or Redo.
+    void refreshViewsFromDb();
     // Undo and redo as commands: refresh the views, or say there was nothing to do.
     void doUndo();
     void doRedo();

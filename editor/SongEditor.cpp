@@ -221,6 +221,31 @@ void SongEditor::loadLightshow(int id)
         timeline->setTempo((float)tempo);
 }
 
+void SongEditor::syncWithDb()
+{
+    if (editingId <= 0)
+        return;
+    if (!lightShowExists(editingId))
+    {
+        loadLightshow(0);
+        return;
+    }
+    LightShowModel ls(editingId);
+    AudioFileModel track(ls.getIntField("AudioFileID"));
+    title.setText("Editing " + track.getFolder() + " - " + track.getStringField("Name") + " - " +
+                      ls.getStringField("Name"),
+                  juce::dontSendNotification);
+    fillShowBox();
+    // A tempo being tapped or dragged is the performer's; leave it be.
+    if (tapCount == 0 && !sliderDragging)
+    {
+        const double tempo = BpmSlider::clampBpm((float)ls.getFloatField("Tempo"));
+        tempoSlider.setValue(tempo, juce::dontSendNotification);
+        if (timeline != nullptr)
+            timeline->setTempo((float)tempo);
+    }
+}
+
 void SongEditor::fillShowBox()
 {
     // Only the performer's choice is stored (comboBoxChanged); filling sends nothing.

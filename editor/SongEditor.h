@@ -44,6 +44,10 @@ public:
     // Adds the verses of pasted lyrics as memos spread over the track.
     void doImportLyrics();
     void saveChanges() {}
+    // After Undo or Redo: shows the stored name, show and tempo again without
+    // reloading the timeline or touching the player; a lightshow that is gone
+    // is let go.
+    void syncWithDb();
 
     // The lyrics import can run: the page is shown with a lightshow.
     bool isEditingShown() const { return isVisible() && editingId > 0; }

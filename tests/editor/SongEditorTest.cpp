@@ -460,3 +460,24 @@ TEST_F(SongEditorTest, PlayAndRewindDriveThePlayerAndThePlayButtonFollowsIt)
     filePlayer = nullptr;
     fadeTime = oldFade;
 }
+
+TEST_F(SongEditorTest, UndoAndRedoShowTheStoredTempoAgainAndAGoneLightshowIsLetGo)
+{
+    editor->loadLightshow(show);
+    db->clearUndoStack();
+    auto& slider = editor->getTempoSlider();
+    slider.setValue(140.0, juce::sendNotificationSync);
+    ASSERT_EQ(LightShowModel(show).getFloatField("Tempo"), 140.0);
+
+    ASSERT_TRUE(db->undo());
+    editor->syncWithDb();
+    EXPECT_EQ(slider.getValue(), 96.0);
+    ASSERT_TRUE(db->redo());
+    editor->syncWithDb();
+    EXPECT_EQ(slider.getValue(), 140.0);
+    EXPECT_EQ(editor->getLightShowId(), show);
+
+    db->execDML("DELETE FROM LightShows WHERE LightShowID=" + juce::String(show));
+    editor->syncWithDb();
+    EXPECT_EQ(editor->getLightShowId(), 0);
+}
