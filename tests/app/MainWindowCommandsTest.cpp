@@ -262,7 +262,7 @@ TEST_F(MainWindowCommandsTest, ExportWritesTheLightshowShownInTheEditor)
     EXPECT_EQ(midi.getNumTracks(), 2);
 }
 
-TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoesNothing)
+TEST_F(MainWindowCommandsTest, ACommandThatCannotActNowIsGreyedInItsMenuAndItsKeyDoesNothing)
 {
     commands.setFirstCommandTarget(window.get()); // as when the window has the focus
     auto enabledItems = [this](const char* menuName)
@@ -285,7 +285,8 @@ TEST_F(MainWindowCommandsTest, ACommandNotBuiltYetIsGreyedInItsMenuAndItsKeyDoes
               juce::StringArray({"Preferences...", "Backup database...", "Restore from backup...",
                                  "Export lightshow to MIDI file...", "Exit"}));
 
-    // cmd+L (lyrics import) is refused by the command manager instead of being swallowed.
+    // cmd+L (lyrics import, with no lightshow being edited) is refused by the command manager
+    // instead of being swallowed.
     ScopedDialogs dialogs;
     EXPECT_FALSE(commands.invokeDirectly(0x30014, false));
     EXPECT_TRUE(commands.invokeDirectly(0x30015, false)); // undo is built
