@@ -71,6 +71,14 @@ void Timeline::unloadAudioFile()
 
 void Timeline::refresh()
 {
+    // The stored tempo counts the beats (it may have been undone or redone).
+    const int id = editor->getLightShowId();
+    if (id > 0)
+    {
+        LightShowModel ls(id);
+        if (ls.getIntField("LightShowID") == id)
+            editor->setTempo((float)ls.getFloatField("Tempo"));
+    }
     editor->refreshFromDb();
 }
 

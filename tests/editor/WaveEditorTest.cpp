@@ -325,6 +325,12 @@ TEST_F(WaveEditorTest, AReloadBuildsCuesThenMemosWithCountInsAndKeepsTheSelectio
     EXPECT_EQ(objects.getSelection()[1]->rowId, memo);
     EXPECT_TRUE(objects[7]->selected);
     EXPECT_DOUBLE_EQ(editor().getLastFollowTime(), -1.0);
+
+    // A tempo changed underneath (Undo, Redo) moves the count-ins on the next reload.
+    db->execDML("UPDATE LightShows SET Tempo=120 WHERE LightShowID=" + juce::String(show));
+    t.refresh();
+    ASSERT_EQ(objects[4]->getType(), 1);
+    EXPECT_DOUBLE_EQ(objects[4]->startTime, 8.5);
 }
 
 TEST_F(WaveEditorTest, CuesTheControllerCannotPlayAreRedAndWarnedOnceForEachLoadedLightshow)
