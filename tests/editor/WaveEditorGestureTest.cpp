@@ -1,0 +1,420 @@
+#include "editor/WaveEditor.h"
+
+#include "EditorTestSupport.h"
+#include "TestSupport.h"
+#include "data/MidiEventModel.h"
+#include "data/VmDatabase.h"
+#include "editor/Timeline.h"
+#include "editor/WaveformCache.h"
+#include "engine/FilePlayerProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+// The view used throughout: the first 10 s of a 60 s track on 1000 pixels, so
+// that 100 pixels are one second. The waveform area is 240 pixels high: a timed
+// cue's bar lies at y 210..234 (its fade handles at 200..220), an instant cue's
+// label at y 0..24, a memo's box at y 108..132.
+namespace
+{
+using Mode = WaveEditor::MouseMode;
+
+class WaveEditorGestureTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        db->newMemoryDb();
+        savedSelection = WaveEditor::presetSelection;
+    }
+    void TearDown() override
+    {
+        WaveEditor::presetSelection = savedSelection;
+        timelinePanel.reset();
+        db->closeDb();
+    }
+
+    static juce::File songFile()
+    {
+        return juce::File(getVelmoraMediaFolder() + "Editor Tests/Gestures.wav");
+    }
+    static void TearDownTestSuite()
+    {
+        songFile().deleteFile();
+        WaveformCache::cacheFileFor(songFile()).deleteFile();
+    }
+
+    // A 60 s track with one lightshow; an empty editor shown on it, unlocked.
+    int makeShow()
+    {
+        if (!songFile().existsAsFile())
+            EXPECT_TRUE(writeSong(songFile(), 60.0, 8000.0));
+        track = db->insertRow(
+            "INSERT INTO AudioFiles(Name, Path) VALUES('Gestures','Editor Tests/Gestures.wav')");
+        show = db->insertRow("INSERT INTO LightShows(AudioFileID, Name, Tempo) VALUES(" +
+                             juce::String(track) + ",'Main',120)");
+        return show;
+    }
+    int addCue(double time, double duration, const juce::String& bank = "Front",
+               const juce::String& preset = "Blue")
+    {
+        return db->insertRow("INSERT INTO GlimraCues(LightShowID, CueTime, CueDuration, "
+                             "FadeInTime, FadeOutTime, BankName, PresetName) VALUES(" +
+                             juce::String(show) + "," + juce::String(time) + "," +
+                             juce::String(duration) + ",0,0,'" + bank + "','" + preset + "')");
+    }
+    int addMemo(double time, double length, const juce::String& name, int countIn = 0)
+    {
+        return db->insertRow("INSERT INTO ShowMemos(LightShowID, MemoTime, MemoLength, ShortName, "
+                             "Memo, CountIn) VALUES(" +
+                             juce::String(show) + "," + juce::String(time) + "," +
+                             juce::String(length) + ",'" + name + "',''," + juce::String(countIn) +
+                             ")");
+    }
+    WaveEditor& open()
+    {
+        timelinePanel = std::make_unique<Timeline>();
+        timelinePanel->setBounds(0, 0, 1008, 308);
+        timelinePanel->loadAudioFile(track);
+        timelinePanel->loadLightShow(show);
+        auto& e = editor();
+        e.setLocked(false);
+        e.setView(0.0, 10.0);
+        paint();
+        db->clearUndoStack();
+        return e;
+    }
+    WaveEditor& editor() { return timelinePanel->getWaveEditor(); }
+    void paint()
+    {
+        auto& e = editor();
+        juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g(image);
+        e.paint(g);
+    }
+
+    juce::MouseEvent event(int x, int y, juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        auto& e = editor();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, {(float)x, (float)y}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                &e, &e, now, {(float)x, (float)y}, now, clicks, false);
+    }
+    // Mouse-down at `from`, one drag event per point, mouse-up at the last one.
+    void drag(juce::Point<int> from, std::vector<juce::Point<int>> to,
+              juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto& e = editor();
+        e.mouseDown(event(from.x, from.y, mods));
+        for (auto p : to)
+            e.mouseDrag(event(p.x, p.y, mods));
+        const auto last = to.empty() ? from : to.back();
+        e.mouseUp(event(last.x, last.y, mods));
+        paint();
+    }
+
+    double number(const juce::String& sql)
+    {
+        auto q = db->execQuery(sql);
+        return q.eof() ? -1.0 : q.getFloatField(0);
+    }
+    juce::String text(const juce::String& sql)
+    {
+        auto q = db->execQuery(sql);
+        return q.eof() ? juce::String("<none>") : q.getStringField(0);
+    }
+    juce::String topUndo()
+    {
+        return text("SELECT IFNULL(Desc,'') FROM UndoStack WHERE rowid=(SELECT MAX(rowid) FROM "
+                    "UndoStack)");
+    }
+    int count(const juce::String& table) { return (int)number("SELECT COUNT(*) FROM " + table); }
+    void choosePreset(const juce::String& bank, const juce::String& preset, bool hasOff)
+    {
+        WaveEditor::presetSelection = [=](juce::String& b, juce::String& p, bool& off)
+        {
+            b = bank;
+            p = preset;
+            off = hasOff;
+        };
+    }
+    juce::DragAndDropTarget::SourceDetails presetDrag(int x, int y)
+    {
+        return {juce::var(WaveEditor::presetDragDescription), nullptr, {x, y}};
+    }
+
+    VmDatabase* db = VmDatabase::getInstance();
+    ScopedDialogs dialogs;
+    std::unique_ptr<Timeline> timelinePanel;
+    decltype(WaveEditor::presetSelection) savedSelection;
+    int track = 0, show = 0;
+};
+} // namespace
+
+TEST_F(WaveEditorGestureTest, EachGestureStoresItsChangeAsOneUndoStep)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> from, to;
+        const char* column; // read from the cue, the memo or the lightshow
+        double expected;
+        const char* undo;
+    };
+    const Case cases[] = {
+        {"move a timed cue",
+         {300, 225},
+         {400, 225},
+         "SELECT CueTime FROM GlimraCues",
+         3.0,
+         "Cue Move"},
+        {"move a memo", {800, 120}, {700, 120}, "SELECT MemoTime FROM ShowMemos", 6.5, "Cue Move"},
+        {"drag a cue's start",
+         {200, 150},
+         {250, 150},
+         "SELECT CueDuration FROM GlimraCues",
+         1.5,
+         ""},
+        {"drag a cue's end", {400, 150}, {500, 150}, "SELECT CueDuration FROM GlimraCues", 3.0, ""},
+        {"drag a memo's end",
+         {850, 60},
+         {900, 60},
+         "SELECT MemoLength FROM ShowMemos",
+         1.5,
+         "Edit Memo"},
+        {"drag the fade-in", {205, 210}, {255, 210}, "SELECT FadeInTime FROM GlimraCues", 0.5, ""},
+        {"drag the fade-out",
+         {405, 210},
+         {430, 210},
+         "SELECT FadeOutTime FROM GlimraCues",
+         0.25,
+         ""},
+        {"drag the fade-in left of the start",
+         {205, 210},
+         {100, 210},
+         "SELECT FadeInTime FROM GlimraCues",
+         0.0,
+         ""},
+        // The trim marker at x 0 jumps to the pointer: 1.02 s.
+        {"drag the trim start", {2, 60}, {102, 60}, "SELECT TrimStart FROM LightShows", 1.02, ""},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        db->newMemoryDb();
+        makeShow();
+        const int cue = addCue(2.0, 2.0);
+        addMemo(7.5, 1.0, "Verse");
+        open();
+        drag(c.from, {c.to});
+        EXPECT_NEAR(number(juce::String(c.column)), c.expected, 1e-4);
+        EXPECT_EQ(topUndo(), c.undo);
+        EXPECT_EQ(editor().getMouseMode(), Mode::none);
+        // Undo brings back what was stored before the gesture.
+        if (juce::String(c.undo) != "<none>")
+        {
+            ASSERT_TRUE(db->undo());
+            EXPECT_NEAR(
+                number("SELECT CueTime FROM GlimraCues WHERE GlimraCueID=" + juce::String(cue)),
+                2.0, 1e-4);
+            EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues"), 2.0, 1e-4);
+            EXPECT_NEAR(number("SELECT MemoTime FROM ShowMemos"), 7.5, 1e-4);
+        }
+    }
+}
+
+TEST_F(WaveEditorGestureTest, ControlDragCopiesACueAndAMemoAsOneUndoStepAndSelectsTheCopies)
+{
+    makeShow();
+    const int cue = addCue(2.0, 2.0);
+    const int memo = addMemo(7.5, 1.0, "Verse", 2);
+    auto& e = open();
+    drag({300, 225}, {}); // select the cue
+    drag({800, 120}, {},
+         juce::ModifierKeys(juce::ModifierKeys::shiftModifier |
+                            juce::ModifierKeys::leftButtonModifier));
+    ASSERT_EQ(e.getObjects().getSelection().size(), 2u);
+
+    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::ctrlModifier |
+                                         juce::ModifierKeys::leftButtonModifier);
+    e.mouseDown(event(800, 120, ctrl));
+    e.mouseDrag(event(850, 120, ctrl));
+    EXPECT_EQ(e.getMouseMode(), Mode::copy);
+    e.mouseDrag(event(900, 120, ctrl));
+    e.mouseUp(event(900, 120, ctrl));
+
+    EXPECT_EQ(count("GlimraCues"), 2);
+    EXPECT_EQ(count("ShowMemos"), 2);
+    EXPECT_EQ(topUndo(), "Object Copy");
+    // The sources stay; the copies are 1 s later, keep the memo's count-in and are selected.
+    EXPECT_NEAR(number("SELECT CueTime FROM GlimraCues WHERE GlimraCueID=" + juce::String(cue)),
+                2.0, 1e-4);
+    EXPECT_NEAR(number("SELECT MemoTime FROM ShowMemos WHERE ShowMemoID=" + juce::String(memo)),
+                7.5, 1e-4);
+    EXPECT_NEAR(number("SELECT CueTime FROM GlimraCues WHERE GlimraCueID<>" + juce::String(cue)),
+                3.0, 1e-4);
+    EXPECT_NEAR(number("SELECT MemoTime FROM ShowMemos WHERE ShowMemoID<>" + juce::String(memo)),
+                8.5, 1e-4);
+    EXPECT_EQ(number("SELECT CountIn FROM ShowMemos WHERE ShowMemoID<>" + juce::String(memo)), 2);
+    std::vector<int> selected;
+    for (auto* obj : e.getObjects().getList())
+    {
+        EXPECT_EQ(obj->selected, obj->rowId != cue && obj->rowId != memo && obj->rowId > 0);
+        if (obj->selected)
+            selected.push_back(obj->rowId);
+    }
+    EXPECT_EQ(selected.size(), 2u);
+
+    ASSERT_TRUE(db->undo());
+    EXPECT_EQ(count("GlimraCues"), 1);
+    EXPECT_EQ(count("ShowMemos"), 1);
+}
+
+TEST_F(WaveEditorGestureTest, AStartDraggedPastTheEndOrBeforeZeroKeepsTheEnd)
+{
+    struct Case
+    {
+        int toX;
+        double start, duration;
+    } cases[] = {{600, 3.9, 0.1}, {-300, 0.0, 4.0}, {100, 1.0, 3.0}};
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.toX);
+        db->newMemoryDb();
+        makeShow();
+        addCue(2.0, 2.0);
+        open();
+        drag({200, 150}, {{c.toX, 150}});
+        EXPECT_NEAR(number("SELECT CueTime FROM GlimraCues"), c.start, 1e-4);
+        EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues"), c.duration, 1e-4);
+    }
+    // An end dragged before the start stops at 0.1 s.
+    drag({400, 150}, {{0, 150}});
+    EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues"), 0.1, 1e-4);
+}
+
+TEST_F(WaveEditorGestureTest, TrimsCannotCross)
+{
+    makeShow();
+    db->execDML("UPDATE LightShows SET TrimEnd=55 WHERE LightShowID=" + juce::String(show));
+    auto& e = open();
+    drag({2, 60}, {{900, 60}});
+    EXPECT_NEAR(e.getTrimStart(), 5.0, 1e-4);
+    EXPECT_NEAR(number("SELECT TrimStart FROM LightShows"), 5.0, 1e-4);
+    EXPECT_GE(e.getTotalLength() - e.getTrimEnd() - e.getTrimStart(), 0.0);
+}
+
+TEST_F(WaveEditorGestureTest, ABandSelectsWhatItTouchesAndShiftAdds)
+{
+    makeShow();
+    const int timed = addCue(2.0, 2.0);
+    const int instant = addCue(6.0, 0.0);
+    const int memo = addMemo(7.5, 1.0, "Verse", 4); // count-ins at 5.5..7.5
+    auto& e = open();
+    auto selectedIds = [&]
+    {
+        std::vector<int> ids;
+        for (auto* obj : e.getObjects().getList())
+        {
+            if (obj->selected)
+                ids.push_back(obj->rowId);
+        }
+        return ids;
+    };
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier | left.getRawFlags());
+
+    drag({300, 225}, {}); // the timed cue
+    // A band over the memo and the count-ins' start times: only the memo. Empty
+    // space clears what was selected before.
+    e.mouseDown(event(500, 60, left));
+    EXPECT_EQ(e.getMouseMode(), Mode::band);
+    EXPECT_TRUE(selectedIds().empty());
+    e.mouseDrag(event(900, 230, left));
+    paint();
+    e.mouseUp(event(900, 230, left));
+    EXPECT_EQ(selectedIds(), std::vector<int>{memo});
+
+    // Dragged leftwards and upwards with Shift, over the instant cue's label: added.
+    drag({700, 30}, {{450, 2}}, shift);
+    EXPECT_EQ(selectedIds(), (std::vector<int>{instant, memo}));
+    EXPECT_EQ(e.getObjects().getSelection().size(), 2u);
+
+    // A click on nothing without Shift clears everything.
+    drag({500, 60}, {});
+    EXPECT_TRUE(selectedIds().empty());
+    juce::ignoreUnused(timed);
+}
+
+TEST_F(WaveEditorGestureTest, CountInsAnswerNoClickAndNoBand)
+{
+    makeShow();
+    addMemo(7.0, 1.0, "Verse", 4); // count-ins from 5 s to 7 s, never drawn
+    auto& e = open();
+    // The count-ins' start lines lie at 500, 550, 600, 650; their boxes were never drawn.
+    for (int x : {500, 550, 600, 650})
+    {
+        e.mouseDown(event(x, 0));
+        EXPECT_EQ(e.getMouseMode(), Mode::band) << x;
+        e.mouseUp(event(x, 0));
+    }
+    drag({0 + 480, 0}, {{690, 239}});
+    for (auto* obj : e.getObjects().getList())
+        EXPECT_FALSE(obj->selected) << obj->getType();
+}
+
+TEST_F(WaveEditorGestureTest, APresetDroppedOnAnInstantCueOfABankWithOffMakesAFourSecondCue)
+{
+    makeShow();
+    const int instant = addCue(6.0, 0.0, "Back", "Amber");
+    auto& e = open();
+    choosePreset("Front", "Blue", true);
+    ASSERT_TRUE(e.isInterestedInDragSource(presetDrag(600, 5)));
+    e.itemDragMove(presetDrag(600, 5));
+    e.itemDropped(presetDrag(600, 5));
+    EXPECT_EQ(text("SELECT BankName || ' | ' || PresetName FROM GlimraCues"), "Front | Blue");
+    EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues"), 4.0, 1e-4);
+    EXPECT_EQ(e.getObjects().getSelection().size(), 1u);
+    EXPECT_EQ(e.getObjects().getSelection()[0]->rowId, instant);
+
+    // Dropped on empty space: a new cue at the drop time, 4 s with "Off", instant without.
+    e.itemDragMove(presetDrag(200, 150));
+    e.itemDropped(presetDrag(200, 150));
+    EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues WHERE CueTime=2"), 4.0, 1e-4);
+    choosePreset("Strobe", "Fast", false);
+    e.itemDropped(presetDrag(300, 150));
+    EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues WHERE CueTime=3"), 0.0, 1e-4);
+    EXPECT_EQ(count("GlimraCues"), 3);
+
+    // Nothing chosen in the song editor: nothing happens; a locked editor takes no drag.
+    choosePreset({}, {}, false);
+    e.itemDropped(presetDrag(400, 150));
+    EXPECT_EQ(count("GlimraCues"), 3);
+    e.setLocked(true);
+    EXPECT_FALSE(e.isInterestedInDragSource(presetDrag(400, 150)));
+    EXPECT_FALSE(e.isInterestedInDragSource({juce::var("Song"), nullptr, {400, 150}}));
+}
+
+TEST_F(WaveEditorGestureTest, APresetChangeOnSeveralCuesIsOneUndoStepAndChecksOff)
+{
+    makeShow();
+    addCue(1.0, 0.0, "Back", "Amber");
+    addCue(2.0, 2.0, "Back", "Amber");
+    auto& e = open();
+    for (auto* obj : e.getObjects().getList())
+        e.getObjects().select(obj, true);
+    db->clearUndoStack();
+
+    // A bank without "Off": the timed cue can no longer end and is marked invalid.
+    e.changeSelectedPreset("Strobe", "Fast", false);
+    EXPECT_EQ(topUndo(), "Change Preset");
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(PresetName) FROM GlimraCues"), "Fast,Fast");
+    for (auto* obj : e.getObjects().getList())
+        EXPECT_EQ(obj->valid, obj->duration == 0.0);
+
+    ASSERT_TRUE(db->undo());
+    EXPECT_EQ(text("SELECT GROUP_CONCAT(PresetName) FROM GlimraCues"), "Amber,Amber");
+}
