@@ -212,6 +212,9 @@ public:
     // hidden or the window losing focus came in between): objects moved in
     // memory go back to what is stored, the scrub stops, the view comes back.
     void cutGestureShort();
+    // The keyboard focus went to this component (null: nowhere); a gesture ends
+    // when it left the editor's window.
+    void focusMovedTo(juce::Component* focused);
 
     void visibilityChanged() override;
     void parentHierarchyChanged() override;

@@ -50,17 +50,7 @@ public:
     }
     ~GestureFocusWatch() override { juce::Desktop::getInstance().removeFocusChangeListener(this); }
 
-    void globalFocusChanged(juce::Component* focused) override
-    {
-        if (editor.getMouseMode() == WaveEditor::MouseMode::none)
-            return;
-        auto* window = editor.getTopLevelComponent();
-        const bool elsewhere = focused != nullptr && focused->getTopLevelComponent() != window;
-        auto* peer = editor.getPeer();
-        const bool windowLostFocus = focused == nullptr && peer != nullptr && !peer->isFocused();
-        if (elsewhere || windowLostFocus)
-            editor.cutGestureShort();
-    }
+    void globalFocusChanged(juce::Component* focused) override { editor.focusMovedTo(focused); }
 
 private:
     WaveEditor& editor;
@@ -130,6 +120,18 @@ void WaveEditor::cutGestureShort()
     if (objectsChanged)
         refreshFromDb();
     repaint();
+}
+
+void WaveEditor::focusMovedTo(juce::Component* focused)
+{
+    if (mouseMode == MouseMode::none)
+        return;
+    const bool elsewhere =
+        focused != nullptr && focused->getTopLevelComponent() != getTopLevelComponent();
+    auto* peer = getPeer();
+    const bool windowLostFocus = focused == nullptr && peer != nullptr && !peer->isFocused();
+    if (elsewhere || windowLostFocus)
+        cutGestureShort();
 }
 
 void WaveEditor::visibilityChanged()

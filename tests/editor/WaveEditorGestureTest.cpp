@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "data/MidiEventModel.h"
 #include "data/VmDatabase.h"
+#include "editor/MidiEventSelector.h"
 #include "editor/Timeline.h"
 #include "editor/WaveformCache.h"
 #include "engine/FilePlayerProcessor.h"
@@ -417,4 +418,199 @@ TEST_F(WaveEditorGestureTest, APresetChangeOnSeveralCuesIsOneUndoStepAndChecksOf
 
     ASSERT_TRUE(db->undo());
     EXPECT_EQ(text("SELECT GROUP_CONCAT(PresetName) FROM GlimraCues"), "Amber,Amber");
+}
+
+TEST_F(WaveEditorGestureTest, AGestureCutShortStoresNothingAndLeavesNoGroupOpen)
+{
+    struct Case
+    {
+        const char* name;
+        bool copy;
+        std::function<void(WaveEditorGestureTest&)> interrupt;
+    };
+    const Case cases[] = {
+        {"undo and reload during a move", false,
+         [](WaveEditorGestureTest& t)
+         {
+             t.db->undo();
+             t.timelinePanel->refresh();
+         }},
+        {"reload during a copy", true,
+         [](WaveEditorGestureTest& t) { t.timelinePanel->refresh(); }},
+        {"another song loaded during a copy", true,
+         [](WaveEditorGestureTest& t) { t.timelinePanel->loadLightShow(-1); }},
+        {"editor hidden during a move", false,
+         [](WaveEditorGestureTest& t) { t.editor().setVisible(false); }},
+        {"focus taken by a box during a copy", true,
+         [](WaveEditorGestureTest& t)
+         {
+             juce::Component box; // a top-level component of its own
+             t.editor().focusMovedTo(&box);
+         }},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        db->newMemoryDb();
+        makeShow();
+        addCue(2.0, 2.0);
+        addMemo(7.5, 1.0, "Verse");
+        auto& e = open();
+        db->execDML("UPDATE ShowMemos SET ShortName='Chorus'"); // something to undo
+        const auto mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                             (c.copy ? juce::ModifierKeys::ctrlModifier : 0));
+        e.mouseDown(event(300, 225, mods));
+        e.mouseDrag(event(400, 225, mods));
+        c.interrupt(*this);
+        // The rest of the gesture finds nothing to work on.
+        e.mouseDrag(event(500, 225, mods));
+        e.mouseUp(event(500, 225, mods));
+        paint();
+        EXPECT_EQ(e.getMouseMode(), Mode::none);
+        EXPECT_EQ(count("GlimraCues"), 1);
+        EXPECT_NEAR(number("SELECT CueTime FROM GlimraCues"), 2.0, 1e-4);
+        // No group was left open: the next edit is an undo step of its own.
+        db->execDML("UPDATE ShowMemos SET ShortName='Bridge'");
+        ASSERT_TRUE(db->undo());
+        EXPECT_NE(text("SELECT ShortName FROM ShowMemos"), "Bridge");
+        for (auto* obj : e.getObjects().getList())
+            EXPECT_NEAR(obj->startTime, obj->getType() == TimelineObj::cueKind ? 2.0 : 7.5, 1e-4);
+    }
+}
+
+TEST_F(WaveEditorGestureTest, DoubleClickOnAMemoEditsItAndNeverStoresAChunkDeletedMeanwhile)
+{
+    makeShow();
+    const int memo = addMemo(7.5, 1.0, "Verse", -1); // a lyrics import's count-in
+    MidiEventModel intro, outro;
+    intro.createMidiEvent("Keys", "Intro");
+    outro.createMidiEvent("Keys", "Outro");
+    auto& e = open();
+
+    dialogs.recorder.pushForm({{"Name", "Chorus"},
+                               {"Memo", "All together\nnow"},
+                               {"Count-In (beats)", "2"},
+                               {"MIDI chunk sent at start", "Keys: Intro"},
+                               {"MIDI chunk sent at end", "Keys: Outro"}});
+    // The end chunk goes while the dialog is open.
+    dialogs.recorder.onRequest = [&](const DialogRequest& r)
+    {
+        if (r.kind == DialogKind::form)
+            outro.deleteMidiEvent();
+    };
+    e.mouseDown(event(800, 120));
+    e.mouseUp(event(800, 120));
+    e.mouseDoubleClick(event(800, 120, {}, 2));
+    dialogs.recorder.onRequest = nullptr;
+
+    ASSERT_FALSE(dialogs.requests().empty());
+    const auto& request = dialogs.requests().back();
+    EXPECT_EQ(request.text, "Edit the memo:");
+    EXPECT_EQ(request.title, "");
+    EXPECT_EQ(request.form.getChoice("Count-In (beats)"), MidiEventSelector::countInOffItem);
+    const juce::String row = " FROM ShowMemos WHERE ShowMemoID=" + juce::String(memo);
+    EXPECT_EQ(text("SELECT ShortName" + row), "Chorus");
+    EXPECT_EQ(text("SELECT Memo" + row), "All together\nnow");
+    EXPECT_EQ(number("SELECT CountIn" + row), 2);
+    EXPECT_EQ(number("SELECT StartMidiEventID" + row), intro.getRecordId());
+    EXPECT_EQ(text("SELECT IFNULL(EndMidiEventID,'none')" + row), "none");
+    EXPECT_EQ(topUndo(), "Edit Memo");
+    EXPECT_NEAR(number("SELECT MemoTime" + row), 7.5, 1e-4); // the double-click moved nothing
+
+    // Cancel changes nothing; a locked editor shows no dialog; elsewhere the playhead moves.
+    paint();
+    const auto asked = dialogs.requests().size();
+    dialogs.recorder.pushForm({{"Name", "Bridge"}}, 1);
+    e.mouseDoubleClick(event(800, 120, {}, 2));
+    EXPECT_EQ(text("SELECT ShortName" + row), "Chorus");
+    e.setLocked(true);
+    e.mouseDoubleClick(event(800, 120, {}, 2));
+    EXPECT_EQ(dialogs.requests().size(), asked + 1);
+    e.mouseDoubleClick(event(450, 60, {}, 2));
+    EXPECT_NEAR(e.getPlayheadTime(), 4.5, 1e-3);
+}
+
+TEST_F(WaveEditorGestureTest, AScrubWithoutAnOutputDeviceTellsTheUserOncePerGesture)
+{
+    makeShow();
+    FilePlayerProcessor player;
+    ASSERT_TRUE(player.loadFile(songFile().getFullPathName()));
+    player.setOutputDeviceSource([] { return (juce::AudioIODevice*)nullptr; });
+    filePlayer = &player;
+    auto& e = open();
+    auto messages = [&]
+    {
+        return std::count_if(dialogs.requests().begin(), dialogs.requests().end(),
+                             [](const DialogRequest& r)
+                             { return r.title == "Audio preferences not set up"; });
+    };
+    // The playhead stands at 0 under the trim marker: grabbed while locked, it
+    // moves silently.
+    e.setLocked(true);
+    drag({0, 60}, {{100, 60}, {200, 60}, {300, 60}});
+    EXPECT_EQ(messages(), 0);
+    EXPECT_NEAR(e.getPlayheadTime(), 3.0, 1e-3);
+    e.setLocked(false);
+    paint();
+    drag({300, 60}, {{400, 60}, {500, 60}, {600, 60}});
+    EXPECT_EQ(messages(), 1);
+    drag({600, 60}, {{700, 60}, {800, 60}});
+    EXPECT_EQ(messages(), 2);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_NEAR(player.getCurrentTime(), 8.0, 1e-2);
+    EXPECT_FALSE(e.isDraggingPlayhead());
+    timelinePanel.reset();
+    filePlayer = nullptr;
+}
+
+TEST_F(WaveEditorGestureTest, TheRightButtonEditsAnObjectInATwoSecondViewAndRestoresTheView)
+{
+    makeShow();
+    addCue(2.0, 2.0);
+    auto& e = open();
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    e.mouseDown(event(400, 150, right)); // the cue's end
+    EXPECT_EQ(e.getMouseMode(), Mode::resizeEnd);
+    EXPECT_TRUE(e.isSoloView());
+    EXPECT_NEAR(e.getViewStart(), 3.0, 1e-6);
+    EXPECT_NEAR(e.getViewLength(), 2.0, 1e-6);
+    paint();
+    // 100 pixels are now 0.2 s.
+    e.mouseDrag(event(500, 150, right));
+    e.mouseUp(event(500, 150, right));
+    EXPECT_FALSE(e.isSoloView());
+    EXPECT_NEAR(e.getViewStart(), 0.0, 1e-6);
+    EXPECT_NEAR(e.getViewLength(), 10.0, 1e-6);
+    EXPECT_NEAR(number("SELECT CueDuration FROM GlimraCues"), 2.2, 1e-4);
+}
+
+TEST_F(WaveEditorGestureTest, ALockedEditorOnlyMovesThePlayheadAndTheView)
+{
+    makeShow();
+    addCue(2.0, 2.0);
+    addMemo(7.5, 1.0, "Verse");
+    auto& e = open();
+    e.setLocked(true);
+    paint();
+    for (auto p :
+         {juce::Point<int>(300, 225), {200, 150}, {400, 150}, {205, 210}, {800, 120}, {500, 60}})
+    {
+        e.mouseDown(event(p.x, p.y));
+        EXPECT_EQ(e.getMouseMode(), Mode::none) << p.toString();
+        e.mouseDrag(event(p.x + 100, p.y));
+        e.mouseUp(event(p.x + 100, p.y));
+    }
+    EXPECT_EQ(db->undo(), false);
+    for (auto* obj : e.getObjects().getList())
+        EXPECT_FALSE(obj->selected);
+
+    // The overview strip: window 0..166 of 1000 pixels (10 s of 60); pan by 100 pixels = 6 s.
+    const int strip = e.getWaveHeight() + 10;
+    drag({80, strip}, {{180, strip}});
+    EXPECT_NEAR(e.getViewStart(), 6.0, 1e-3);
+    EXPECT_NEAR(e.getViewLength(), 10.0, 1e-6);
+    paint();
+    drag({266, strip}, {{500, strip}}); // right edge of the window at 266
+    EXPECT_NEAR(e.getViewEnd(), 30.0, 1e-3);
+    EXPECT_NEAR(e.getViewLength(), 24.0, 1e-3);
 }
