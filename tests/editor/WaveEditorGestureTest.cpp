@@ -614,3 +614,111 @@ TEST_F(WaveEditorGestureTest, ALockedEditorOnlyMovesThePlayheadAndTheView)
     EXPECT_NEAR(e.getViewEnd(), 30.0, 1e-3);
     EXPECT_NEAR(e.getViewLength(), 24.0, 1e-3);
 }
+
+// Random gestures mixed with reloads, undo, redo, song changes, drops, dialogs and
+// hiding: nothing may crash (also under AddressSanitizer), every object stays
+// inside the track, and no undo group is ever left open.
+TEST_F(WaveEditorGestureTest, RandomGesturesAndReloadsNeverCrashOrLeaveAGroupOpen)
+{
+    makeShow();
+    for (int i = 0; i < 12; ++i)
+        addCue(0.5 + i * 0.8, i % 3 == 0 ? 0.0 : 1.5);
+    for (int i = 0; i < 4; ++i)
+        addMemo(1.0 + i * 2.2, 1.2, "Memo " + juce::String(i), i);
+    MidiEventModel chunk;
+    chunk.createMidiEvent("Keys", "Intro");
+    auto& e = open();
+    choosePreset("Front", "Blue", true);
+
+    std::mt19937 random(20261213);
+    auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+    auto point = [&] { return juce::Point<int>(pick(1100) - 50, pick(310) - 5); };
+    const int steps = 3000;
+    for (int step = 0; step < steps; ++step)
+    {
+        SCOPED_TRACE(step);
+        const auto p = point();
+        int flags = juce::ModifierKeys::leftButtonModifier;
+        if (pick(4) == 0)
+            flags |= juce::ModifierKeys::shiftModifier;
+        if (pick(4) == 0)
+            flags |= juce::ModifierKeys::ctrlModifier;
+        if (pick(8) == 0)
+            flags = juce::ModifierKeys::rightButtonModifier;
+        const juce::ModifierKeys mods(flags);
+        switch (pick(16))
+        {
+        case 0:
+        case 1:
+        case 2:
+            e.mouseDown(event(p.x, p.y, mods));
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            e.mouseDrag(event(p.x, p.y, mods));
+            break;
+        case 7:
+        case 8:
+            e.mouseUp(event(p.x, p.y, mods));
+            break;
+        case 9:
+            timelinePanel->refresh();
+            break;
+        case 10:
+            if (pick(2) == 0 ? db->undo() : db->redo())
+                timelinePanel->refresh();
+            break;
+        case 11:
+            if (pick(6) == 0)
+                timelinePanel->loadLightShow(pick(3) == 0 ? -1 : show);
+            else
+                e.setVisible(!e.isVisible());
+            break;
+        case 12:
+            e.mouseMove(event(p.x, p.y));
+            break;
+        case 13:
+            if (pick(2) == 0)
+                dialogs.recorder.pushForm({{"Name", "N" + juce::String(step)}}, pick(2));
+            e.mouseDoubleClick(event(p.x, p.y, {}, 2));
+            break;
+        case 14:
+            if (e.isInterestedInDragSource(presetDrag(p.x, p.y)))
+            {
+                e.itemDragMove(presetDrag(p.x, p.y));
+                if (pick(2) == 0)
+                    e.itemDropped(presetDrag(p.x, p.y));
+                else
+                    e.itemDragExit(presetDrag(p.x, p.y));
+            }
+            break;
+        case 15:
+            if (pick(2) == 0)
+                e.setLocked(!e.isLocked());
+            else
+                e.changeSelectedPreset("Back", "Amber", pick(2) == 0);
+            break;
+        }
+        if (pick(3) == 0)
+            paint();
+        for (auto* obj : e.getObjects().getList())
+        {
+            ASSERT_TRUE(std::isfinite(obj->startTime) && std::isfinite(obj->duration));
+            ASSERT_GE(obj->startTime, obj->getType() == TimelineObj::countInKind ? -60.0 : 0.0);
+            ASSERT_LE(obj->startTime, e.getTotalLength() + 1e-6);
+        }
+        ASSERT_LE(e.getTrimStart() + e.getTrimEnd(), e.getTotalLength() + 1e-6);
+    }
+    e.mouseUp(event(0, 0));
+    // No group left open: a lone edit is undone on its own.
+    const int memos = count("ShowMemos");
+    db->execDML("INSERT INTO ShowMemos(LightShowID, MemoTime, MemoLength, ShortName, Memo) "
+                "VALUES(" +
+                juce::String(show) + ",1,1,'Last','')");
+    ASSERT_TRUE(db->undo());
+    EXPECT_EQ(count("ShowMemos"), memos);
+    EXPECT_TRUE(dialogs.recorder.mistakes.isEmpty())
+        << dialogs.recorder.mistakes.joinIntoString("\n");
+}
