@@ -722,3 +722,71 @@ TEST_F(WaveEditorGestureTest, RandomGesturesAndReloadsNeverCrashOrLeaveAGroupOpe
     EXPECT_TRUE(dialogs.recorder.mistakes.isEmpty())
         << dialogs.recorder.mistakes.joinIntoString("\n");
 }
+
+// Pictures for a person to look at: a move drag (the solo view too) and a
+// rubber band in the middle of their gestures.
+TEST_F(WaveEditorGestureTest, ScreenshotsDuringADragAndARubberBand)
+{
+    makeShow();
+    struct Cue
+    {
+        double time, duration;
+        const char* bank;
+        const char* preset;
+    } cues[] = {{0.5, 3.0, "Front Wash", "Warm White"}, {1.0, 0.0, "Specials", "Spot Left"},
+                {2.0, 4.0, "Back Light", "Amber"},      {4.5, 0.0, "Specials", "Mirror Ball"},
+                {5.0, 2.5, "Strobe", "Fast"},           {6.5, 3.0, "Front Wash", "Sunset"},
+                {8.0, 0.0, "Specials", "Spot Right"}};
+    for (auto& c : cues)
+        addCue(c.time, c.duration, c.bank, c.preset);
+    addMemo(3.0, 2.5, "Verse 1", 2);
+    addMemo(7.2, 2.0, "Chorus");
+    auto& e = open();
+    for (int i = 0; i < 500 && !e.getThumbnail().isFullyLoaded(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    auto save = [&](const juce::String& name)
+    {
+        auto image = timelinePanel->createComponentSnapshot(timelinePanel->getLocalBounds());
+        auto file = screenshotFolder().getChildFile(name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    };
+
+    // The amber cue and the verse move 0.8 s to the right.
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier |
+                                          juce::ModifierKeys::leftButtonModifier);
+    paint();
+    TimelineObj* amber = nullptr;
+    for (auto* obj : e.getObjects().getList())
+        if (obj->presetName == "Amber")
+            amber = obj;
+    ASSERT_NE(amber, nullptr);
+    const int ay = (int)(amber->boxTop + amber->boxBottom) / 2;
+    e.mouseDown(event(450, ay, left));
+    e.mouseUp(event(450, ay, left));
+    e.mouseDown(event(380, 120, shift));
+    ASSERT_EQ(e.getMouseMode(), Mode::move);
+    for (int x = 390; x <= 460; x += 10)
+        e.mouseDrag(event(x, 120, shift));
+    save("gestures-move-drag");
+    e.mouseUp(event(460, 120, shift));
+
+    // A band from the lower right to the upper left over the strobe and the chorus.
+    paint();
+    e.mouseDown(event(900, 180, left));
+    ASSERT_EQ(e.getMouseMode(), Mode::band);
+    e.mouseDrag(event(640, 100, left));
+    save("gestures-rubber-band");
+    e.mouseUp(event(640, 100, left));
+
+    // The right button on the sunset cue's end: that cue alone, 2 s around its end.
+    paint();
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    e.mouseDown(event(950, 150, right));
+    ASSERT_TRUE(e.isSoloView());
+    e.mouseDrag(event(1000, 150, right));
+    save("gestures-solo-end");
+    e.mouseUp(event(1000, 150, right));
+}
