@@ -325,10 +325,10 @@ void WaveEditor::mouseDownOnObjects(const juce::MouseEvent& e)
         mouseMode = MouseMode::band;
         bandShown = true;
         band = {x, y, 0, 0};
+        // The selection list goes with the flags, so that a reload before the
+        // band is dragged does not bring back what was just cleared.
         if (!e.mods.isShiftDown())
-            for (auto* obj : list)
-                if (obj->selected)
-                    obj->selectCue(false);
+            clearAllSelectedFlags();
         return;
     }
 

@@ -344,8 +344,10 @@ TEST_F(WaveEditorGestureTest, ABandSelectsWhatItTouchesAndShiftAdds)
     EXPECT_EQ(selectedIds(), (std::vector<int>{instant, memo}));
     EXPECT_EQ(e.getObjects().getSelection().size(), 2u);
 
-    // A click on nothing without Shift clears everything.
+    // A click on nothing without Shift clears everything, also for the next reload.
     drag({500, 60}, {});
+    EXPECT_TRUE(selectedIds().empty());
+    timelinePanel->refresh();
     EXPECT_TRUE(selectedIds().empty());
     juce::ignoreUnused(timed);
 }
@@ -789,4 +791,39 @@ TEST_F(WaveEditorGestureTest, ScreenshotsDuringADragAndARubberBand)
     e.mouseDrag(event(1000, 150, right));
     save("gestures-solo-end");
     e.mouseUp(event(1000, 150, right));
+}
+
+TEST_F(WaveEditorGestureTest, ThePointerShowsWhatAPressWouldGrab)
+{
+    makeShow();
+    addCue(2.0, 2.0);
+    addMemo(7.5, 1.0, "Verse");
+    auto& e = open();
+    const int strip = e.getWaveHeight() + 10;
+    struct Case
+    {
+        int x, y;
+        bool locked;
+        juce::MouseCursor::StandardCursorType cursor;
+    } cases[] = {
+        {5, strip, false, juce::MouseCursor::LeftEdgeResizeCursor},
+        {160, strip, false, juce::MouseCursor::RightEdgeResizeCursor},
+        {80, strip, true, juce::MouseCursor::DraggingHandCursor},
+        {600, strip, false, juce::MouseCursor::NormalCursor},
+        {3, 60, false, juce::MouseCursor::LeftRightResizeCursor}, // trim start
+        {3, 60, true, juce::MouseCursor::DraggingHandCursor},     // the playhead at 0
+        {205, 210, false, juce::MouseCursor::LeftRightResizeCursor},
+        {395, 150, false, juce::MouseCursor::DraggingHandCursor},
+        {300, 225, false, juce::MouseCursor::DraggingHandCursor},
+        {800, 120, false, juce::MouseCursor::DraggingHandCursor},
+        {800, 120, true, juce::MouseCursor::NormalCursor},
+        {500, 60, false, juce::MouseCursor::NormalCursor},
+    };
+    for (auto& c : cases)
+    {
+        e.setLocked(c.locked);
+        e.mouseMove(event(c.x, c.y, {}));
+        EXPECT_TRUE(e.getMouseCursor() == juce::MouseCursor(c.cursor))
+            << c.x << "," << c.y << (c.locked ? " locked" : "");
+    }
 }
