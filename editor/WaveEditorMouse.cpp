@@ -84,7 +84,6 @@ void WaveEditor::endGestureState()
     scrubChecked = scrubAllowed = false;
     // The copies belong to the object list; a reload may have freed them already.
     copies.clear();
-    focusWatch.reset();
     if (soloView)
     {
         soloView = false;
@@ -255,7 +254,8 @@ void WaveEditor::mouseDown(const juce::MouseEvent& e)
     else if (!locked)
         mouseDownOnObjects(e);
 
-    if (mouseMode != MouseMode::none)
+    // Made once and kept: a gesture may end inside the watch's own callback.
+    if (mouseMode != MouseMode::none && focusWatch == nullptr)
         focusWatch = std::make_unique<GestureFocusWatch>(*this);
     repaint();
 }
