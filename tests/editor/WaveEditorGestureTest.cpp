@@ -8,6 +8,8 @@
 #include "editor/Timeline.h"
 #include "editor/WaveformCache.h"
 #include "engine/FilePlayerProcessor.h"
+#include "look/GlimraLookAndFeel.h"
+#include "platform/NativeForm.h"
 
 #include <gtest/gtest.h>
 
@@ -791,6 +793,23 @@ TEST_F(WaveEditorGestureTest, ScreenshotsDuringADragAndARubberBand)
     e.mouseDrag(event(1000, 150, right));
     save("gestures-solo-end");
     e.mouseUp(event(1000, 150, right));
+
+    // The memo dialog of a double-click on the verse, as the real window shows it.
+    paint();
+    dialogs.recorder.pushForm({}, 1);
+    e.mouseDoubleClick(event(420, 120, {}, 2));
+    ASSERT_EQ(dialogs.requests().back().kind, DialogKind::form);
+    GlimraLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    {
+        NativeForm window(dialogs.requests().back());
+        auto image = window.createComponentSnapshot(window.getLocalBounds());
+        auto file = screenshotFolder().getChildFile("gestures-memo-dialog.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 TEST_F(WaveEditorGestureTest, ThePointerShowsWhatAPressWouldGrab)
