@@ -563,6 +563,17 @@ TEST_F(WaveEditorGestureTest, AScrubWithoutAnOutputDeviceTellsTheUserOncePerGest
     EXPECT_FALSE(player.isPlaying());
     EXPECT_NEAR(player.getCurrentTime(), 8.0, 1e-2);
     EXPECT_FALSE(e.isDraggingPlayhead());
+
+    // With a device (none is checked without a source) the track plays while the
+    // playhead is dragged and stops at the release, where the playhead was let go.
+    player.setOutputDeviceSource({});
+    paint();
+    e.mouseDown(event(800, 60));
+    e.mouseDrag(event(850, 60));
+    EXPECT_TRUE(player.isPlaying());
+    e.mouseUp(event(850, 60));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_NEAR(player.getCurrentTime(), 8.5, 1e-2);
     timelinePanel.reset();
     filePlayer = nullptr;
 }
