@@ -237,6 +237,9 @@ private:
     int originX = 0;
     double originValue = 0.0, originDuration = 0.0;
     bool dragged = false;
+    // What the gesture started on: another lightshow or track since cuts it short.
+    int gestureLightShowId = -1;
+    juce::String gestureFilePath;
     bool scrubChecked = false, scrubAllowed = false;
     // Copies made by the running copy drag; owned by the object list.
     std::vector<TimelineObj*> copies;
@@ -246,6 +249,8 @@ private:
     // Moves the playhead (and the player) to the pointer's time.
     void movePlayheadTo(int x);
     bool gestureHoldsObjects() const;
+    // False, after cutting the gesture short, when what it worked on has gone.
+    bool gestureStillValid();
     void startObjectGesture(MouseMode mode, TimelineObj* obj, int x, double value);
     void mouseDownOnObjects(const juce::MouseEvent& e);
     // The memo dialog; true when the memo was changed.

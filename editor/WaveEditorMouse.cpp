@@ -75,6 +75,20 @@ bool WaveEditor::gestureHoldsObjects() const
     }
 }
 
+bool WaveEditor::gestureStillValid()
+{
+    // A reload freed the objects the gesture held (it clears the current
+    // object), or another song came in: whatever the gesture would store belongs
+    // to what was there before.
+    if ((gestureHoldsObjects() && currentObject == nullptr) || lightShowId != gestureLightShowId ||
+        filePath != gestureFilePath)
+    {
+        cutGestureShort();
+        return false;
+    }
+    return true;
+}
+
 void WaveEditor::endGestureState()
 {
     mouseMode = MouseMode::none;
@@ -254,6 +268,8 @@ void WaveEditor::mouseDown(const juce::MouseEvent& e)
     else if (!locked)
         mouseDownOnObjects(e);
 
+    gestureLightShowId = lightShowId;
+    gestureFilePath = filePath;
     // Made once and kept: a gesture may end inside the watch's own callback.
     if (mouseMode != MouseMode::none && focusWatch == nullptr)
         focusWatch = std::make_unique<GestureFocusWatch>(*this);
@@ -353,14 +369,8 @@ void WaveEditor::mouseDownOnObjects(const juce::MouseEvent& e)
 
 void WaveEditor::mouseDrag(const juce::MouseEvent& e)
 {
-    if (mouseMode == MouseMode::none)
+    if (mouseMode == MouseMode::none || !gestureStillValid())
         return;
-    if (gestureHoldsObjects() && currentObject == nullptr)
-    {
-        // A reload came in between: the objects the gesture held are gone.
-        cutGestureShort();
-        return;
-    }
     const int W = getWidth();
     if (W <= 0 || !(totalLength > 0.0))
         return;
@@ -530,13 +540,8 @@ void WaveEditor::makeCopies()
 
 void WaveEditor::mouseUp(const juce::MouseEvent&)
 {
-    if (mouseMode == MouseMode::none)
+    if (mouseMode == MouseMode::none || !gestureStillValid())
         return;
-    if (gestureHoldsObjects() && currentObject == nullptr)
-    {
-        cutGestureShort();
-        return;
-    }
     finishGesture();
 }
 

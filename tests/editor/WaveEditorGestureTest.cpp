@@ -857,3 +857,24 @@ TEST_F(WaveEditorGestureTest, ThePointerShowsWhatAPressWouldGrab)
             << c.x << "," << c.y << (c.locked ? " locked" : "");
     }
 }
+
+TEST_F(WaveEditorGestureTest, ATrimDragOverWhichAnotherSongLoadsWritesNothing)
+{
+    makeShow();
+    const int first = show;
+    const int second = db->insertRow("INSERT INTO LightShows(AudioFileID, Name, Tempo) VALUES(" +
+                                     juce::String(track) + ",'Second',120)");
+    auto& e = open();
+    e.mouseDown(event(2, 60));
+    e.mouseDrag(event(302, 60));
+    ASSERT_EQ(e.getMouseMode(), Mode::trimStart);
+    timelinePanel->loadLightShow(second); // a remote "next song"
+    e.mouseDrag(event(402, 60));
+    e.mouseUp(event(402, 60));
+    EXPECT_EQ(e.getMouseMode(), Mode::none);
+    EXPECT_NEAR(e.getTrimStart(), 0.0, 1e-6);
+    for (int id : {first, second})
+        EXPECT_NEAR(
+            number("SELECT TrimStart FROM LightShows WHERE LightShowID=" + juce::String(id)), 0.0,
+            1e-6);
+}
