@@ -246,8 +246,6 @@ private:
     // Watches the keyboard focus while a gesture runs.
     std::unique_ptr<juce::FocusChangeListener> focusWatch;
 
-    // Moves the playhead (and the player) to the pointer's time.
-    void movePlayheadTo(int x);
     bool gestureHoldsObjects() const;
     // False, after cutting the gesture short, when what it worked on has gone.
     bool gestureStillValid();

@@ -207,15 +207,6 @@ void WaveEditor::startObjectGesture(MouseMode mode, TimelineObj* obj, int x, dou
     originDuration = obj->duration;
 }
 
-void WaveEditor::movePlayheadTo(int x)
-{
-    playheadTime = juce::jlimit(0.0, std::max(0.0, getTotalLength()), xToTime(x));
-    lastDragPlayheadTime = playheadTime;
-    if (filePlayer != nullptr)
-        filePlayer->setCurrentTime(playheadTime);
-    repaint();
-}
-
 // ---------------------------------------------------------------------------
 // Mouse down
 
