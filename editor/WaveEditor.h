@@ -205,16 +205,58 @@ private:
 
     // ---- Mouse gesture state (WaveEditorMouse.cpp) ----
     // Every pointer here is cleared by refreshFromDb before the objects go.
+public:
+    // Adds a cue of the song editor's chosen bank and preset at x: 4 s long when
+    // the bank can be switched off, else an instant cue.
+    void dropCue(int x, int y);
+    // Gives every selected cue this bank and preset as one undo step; an instant
+    // cue becomes 4 s long when the bank has "Off", and a timed cue in a bank
+    // without "Off" is marked invalid.
+    void changeSelectedPreset(const juce::String& bank, const juce::String& preset, bool hasOff);
+    // Where dropped presets come from: the song editor's chosen bank and preset
+    // (empty when none) and whether that bank has "Off". Tests put a stand-in here.
+    static std::function<void(juce::String& bank, juce::String& preset, bool& hasOff)>
+        presetSelection;
+    static constexpr const char* presetDragDescription = "GLIMRA Preset";
+
     enum class MouseMode
     {
         none,
-        playhead
+        overviewLeft,
+        overviewRight,
+        overviewPan,
+        trimStart,
+        trimEnd,
+        playhead,
+        fadeIn,
+        fadeOut,
+        move,
+        copy,
+        resizeStart,
+        resizeEnd,
+        band
     };
+    MouseMode getMouseMode() const { return mouseMode; }
+    bool isSoloView() const { return soloView; }
+    // Ends a running gesture without storing it (a reload, a box, the editor
+    // hidden or the window losing focus came in between): objects moved in
+    // memory go back to what is stored, the scrub stops, the view comes back.
+    void cutGestureShort();
+    // The keyboard focus went to this component (null: nowhere); a gesture ends
+    // when it left the editor's window.
+    void focusMovedTo(juce::Component* focused);
+
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+private:
     MouseMode mouseMode = MouseMode::none;
     // The playhead is being dragged: paint keeps playheadTime, the follower
     // stops the scrub when the pointer holds still.
     bool draggingPlayhead = false;
     double lastDragPlayheadTime = 0.0;
+    // Cleared by refreshFromDb before the objects go: an object gesture that
+    // finds it null was cut short by a reload.
     TimelineObj* currentObject = nullptr;
     bool soloView = false;
     double savedViewStart = 0.0, savedViewEnd = 0.0, savedViewLength = 0.0;
@@ -222,8 +264,33 @@ private:
     int dropLineX = 0;
     bool bandShown = false;
     juce::Rectangle<int> band;
-    // Moves the playhead (and the player) to the pointer's time.
-    void movePlayheadTo(int x);
+    int originX = 0;
+    double originValue = 0.0, originDuration = 0.0;
+    bool dragged = false;
+    // What the gesture started on: another lightshow or track since cuts it short.
+    int gestureLightShowId = -1;
+    juce::String gestureFilePath;
+    bool scrubChecked = false, scrubAllowed = false;
+    // Copies made by the running copy drag; owned by the object list.
+    std::vector<TimelineObj*> copies;
+    // Watches the keyboard focus while a gesture runs.
+    std::unique_ptr<juce::FocusChangeListener> focusWatch;
+
+    bool gestureHoldsObjects() const;
+    // False, after cutting the gesture short, when what it worked on has gone.
+    bool gestureStillValid();
+    void startObjectGesture(MouseMode mode, TimelineObj* obj, int x, double value);
+    void mouseDownOnObjects(const juce::MouseEvent& e);
+    // The memo dialog; true when the memo was changed.
+    bool editMemo(const TimelineMemo& memo);
+    void dragObjects(double delta);
+    void makeCopies();
+    void finishGesture();
+    void endGestureState();
+    void clearAllSelectedFlags();
+    void flagsFromSelection();
+    void selectionFromFlags();
+    TimelineObj* bodyAt(int x, int y) const;
     // ---- end of mouse gesture state ----
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WaveEditor)
