@@ -61,8 +61,8 @@ bool TimelineCue::isInFadeOut(int x, int y) const
 void TimelineCue::selectCue(bool flag)
 {
     TimelineObj::selectCue(flag);
-    // The song editor's bank and preset lists will follow the selection once
-    // that page is built; it has no lists yet.
+    // The song editor's lists follow the cue the mouse takes in hand (the wave
+    // editor tells them), not every selection: a reload or a band selects many.
 }
 
 void TimelineCue::setViewGeometry(double viewStart, double viewLength, int width)

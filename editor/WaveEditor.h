@@ -217,6 +217,9 @@ public:
     // (empty when none) and whether that bank has "Off". Tests put a stand-in here.
     static std::function<void(juce::String& bank, juce::String& preset, bool& hasOff)>
         presetSelection;
+    // Where a cue taken in hand shows its bank and preset: the song editor's
+    // lists while that page is shown. Tests put a recorder in its place.
+    static std::function<void(const juce::String& bank, const juce::String& preset)> cueTakenInHand;
     static constexpr const char* presetDragDescription = "GLIMRA Preset";
 
     enum class MouseMode

@@ -39,6 +39,13 @@ std::function<void(juce::String&, juce::String&, bool&)> WaveEditor::presetSelec
         songEditor->getCurrentSelection(bank, preset, hasOff);
 };
 
+std::function<void(const juce::String&, const juce::String&)> WaveEditor::cueTakenInHand =
+    [](const juce::String& bank, const juce::String& preset)
+{
+    if (songEditor != nullptr && songEditor->isEditingShown())
+        songEditor->selectBankAndPreset(bank, preset);
+};
+
 // A gesture whose window loses the keyboard focus (a box opened over it, another
 // program came to the front) never sees its mouse-up; it is ended here instead.
 class GestureFocusWatch : public juce::FocusChangeListener
@@ -338,6 +345,10 @@ void WaveEditor::mouseDownOnObjects(const juce::MouseEvent& e)
             clearAllSelectedFlags();
         return;
     }
+
+    // A cue taken in hand shows its bank and preset in the song editor's lists.
+    if (currentObject != nullptr && currentObject->getType() == 2 && cueTakenInHand)
+        cueTakenInHand(currentObject->bankName, currentObject->presetName);
 
     if (e.mods.isRightButtonDown())
     {

@@ -878,3 +878,25 @@ TEST_F(WaveEditorGestureTest, ATrimDragOverWhichAnotherSongLoadsWritesNothing)
             number("SELECT TrimStart FROM LightShows WHERE LightShowID=" + juce::String(id)), 0.0,
             1e-6);
 }
+
+TEST_F(WaveEditorGestureTest, ACueTakenInHandShowsItsPresetInTheListsButABandOrAReloadDoesNot)
+{
+    juce::StringArray shown;
+    const auto saved = WaveEditor::cueTakenInHand;
+    WaveEditor::cueTakenInHand = [&](const juce::String& bank, const juce::String& preset)
+    { shown.add(bank + "|" + preset); };
+
+    makeShow();
+    addCue(2.0, 2.0, "Front", "Blue");
+    addCue(6.0, 0.0, "Back", "Red");
+    addMemo(7.5, 1.0, "Verse");
+    auto& e = open();
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    drag({300, 225}, {});              // the timed cue
+    drag({800, 120}, {});              // the memo
+    drag({700, 30}, {{450, 2}}, left); // a band over the instant cue
+    timelinePanel->refresh();          // selects the band's cue again
+    EXPECT_EQ(shown, juce::StringArray({"Front|Blue"}));
+
+    WaveEditor::cueTakenInHand = saved;
+}
