@@ -228,7 +228,7 @@ TEST_F(PlaybackFollowerTest, HoldingThePlayheadStillStopsTheScrubWithinTwoTicks)
                                 juce::Time::getCurrentTime(), {(float)x, 10.0f},
                                 juce::Time::getCurrentTime(), 1, false);
     };
-    e.mouseDown(at(100));
+    e.mouseDown(at(2)); // on the playhead, which stands at 0 s
     ASSERT_TRUE(e.isDraggingPlayhead());
     ASSERT_TRUE(player.play(0.0));
     e.timerCallback();
