@@ -1,8 +1,11 @@
+#include "EditorTestSupport.h"
 #include "StartedWindow.h"
+#include "data/AudioFileModel.h"
 #include "data/LightShowModel.h"
 #include "data/MidiEventModel.h"
 #include "editor/SongEditor.h"
 #include "editor/Timeline.h"
+#include "editor/WaveEditor.h"
 #include "engine/GlimraPluginAbi.h"
 #include "library/LibraryPanel.h"
 #include "look/GlimraLookAndFeel.h"
@@ -70,11 +73,29 @@ TEST_F(WindowTest, SongEditorScreenshotsAtTwoWindowSizes)
 
     const int id = addEditedLightshow();
     LightShowModel ls(id);
+    const int track = ls.getIntField("AudioFileID");
+    ASSERT_TRUE(writeSong(juce::File(AudioFileModel(track).getFullPath()), 214.0, 11025.0));
     ls.addMemo("Verse 1", "Frozen lakes beneath the sky", 12.0, 2, -1, -1, 8.0);
+    ls.addMemo("Chorus", "Northern lights", 22.0, 0, -1, -1, 6.0);
+    // A few cues of the controller's first banks, timed and instant.
+    for (int b = 0; b < juce::jmin(4, (int)glimraApi->getNumBanks()); ++b)
+    {
+        const juce::String bank(glimraApi->getBankName(b));
+        juce::StringArray presets;
+        for (int p = 0; p < glimraApi->getNumPresets(bank.toRawUTF8()); ++p)
+            presets.add(glimraApi->getPresetName(bank.toRawUTF8(), p));
+        const double duration = presets.contains("Off") ? 4.0 : 0.0; // timed only with "Off"
+        presets.removeString("Off");
+        for (int p = 0; p < juce::jmin(2, presets.size()); ++p)
+            ls.addCue(bank, presets[p], 2.0 + b * 3.5 + p * 7.0, duration, 0.0, 0.0);
+    }
     MidiEventModel chunk;
     chunk.createMidiEvent("Keys", "Pad swell");
     library->doRefresh();
+    timeline->loadAudioFile(track); // as the lightshow list does before the page opens
     window->switchToWindow(songEditorPanel, id);
+    for (int i = 0; i < 300 && !timeline->getWaveEditor().getThumbnail().isFullyLoaded(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     ASSERT_GT(songEditor->getBanksList().getNames().size(), 0);
     const auto bank = songEditor->getBanksList().getNames()[0];
     songEditor->selectBankAndPreset(bank,
