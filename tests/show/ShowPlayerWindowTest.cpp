@@ -2,7 +2,9 @@
 #include "TestAudio.h"
 #include "app/VertPanel.h"
 #include "data/AudioFileModel.h"
+#include "data/LightShowModel.h"
 #include "data/SetModel.h"
+#include "editor/EditorTestSupport.h"
 #include "editor/Timeline.h"
 #include "engine/FilePlayerProcessor.h"
 #include "library/LibraryPanel.h"
@@ -117,6 +119,9 @@ TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
+    // The song that plays sounds like one and has memos, as on stage.
+    ASSERT_TRUE(writeSong(juce::File(getVelmoraMediaFolder() + "Autumn Tour/Harbour Lights.wav"),
+                          40.0, 11025.0));
     const int set = makeShow("Encore", {{"Opening Fanfare", 95},
                                         {"Neon Nights", 242},
                                         {"Harbour Lights", 318},
@@ -129,6 +134,15 @@ TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
                                         {"Stand By Me", 179},
                                         {"Last Orders", 230},
                                         {"Goodnight", 150}});
+    {
+        auto q = VmDatabase::getInstance()->execQuery(
+            "SELECT LightShowID FROM SetElements WHERE PlayOrder=2 AND SetID=" + juce::String(set));
+        ASSERT_FALSE(q.eof());
+        LightShowModel harbour(q.getIntField(0));
+        harbour.addMemo("Verse 2", "Hold the line, the harbour lights are calling", 29.0, 2, -1, -1,
+                        6.0);
+        harbour.addMemo("Chorus", "Bring them home", 35.5, 0, -1, -1, 4.0);
+    }
     library->doRefresh();
     setPlayer->setTimeOfDaySource([] { return 21 * 3600 + 50 * 60 + 12; });
     window->switchToWindow(setPlayerPanel, set);
