@@ -198,12 +198,7 @@ void SongEditor::loadLightshow(int id)
         return;
     }
 
-    LightShowModel ls(editingId);
-    AudioFileModel track(ls.getIntField("AudioFileID"));
-    title.setText("Editing " + track.getFolder() + " - " + track.getStringField("Name") + " - " +
-                      ls.getStringField("Name"),
-                  juce::dontSendNotification);
-
+    showTitle();
     fillShowBox();
     fillBanks();
 
@@ -212,10 +207,24 @@ void SongEditor::loadLightshow(int id)
         timeline->loadLightShow(editingId);
         timeline->lockTimeline(false);
     }
+    showStoredTempo();
+}
 
+void SongEditor::showTitle()
+{
+    LightShowModel ls(editingId);
+    AudioFileModel track(ls.getIntField("AudioFileID"));
+    title.setText("Editing " + track.getFolder() + " - " + track.getStringField("Name") + " - " +
+                      ls.getStringField("Name"),
+                  juce::dontSendNotification);
+}
+
+void SongEditor::showStoredTempo()
+{
     // Shown within the slider's range; what is stored stays as it is until the
     // performer sets a tempo.
-    const double tempo = BpmSlider::clampBpm((float)ls.getFloatField("Tempo"));
+    const double tempo =
+        BpmSlider::clampBpm((float)LightShowModel(editingId).getFloatField("Tempo"));
     tempoSlider.setValue(tempo, juce::dontSendNotification);
     if (timeline != nullptr)
         timeline->setTempo((float)tempo);
@@ -230,20 +239,11 @@ void SongEditor::syncWithDb()
         loadLightshow(0);
         return;
     }
-    LightShowModel ls(editingId);
-    AudioFileModel track(ls.getIntField("AudioFileID"));
-    title.setText("Editing " + track.getFolder() + " - " + track.getStringField("Name") + " - " +
-                      ls.getStringField("Name"),
-                  juce::dontSendNotification);
+    showTitle();
     fillShowBox();
     // A tempo being tapped or dragged is the performer's; leave it be.
     if (tapCount == 0 && !sliderDragging)
-    {
-        const double tempo = BpmSlider::clampBpm((float)ls.getFloatField("Tempo"));
-        tempoSlider.setValue(tempo, juce::dontSendNotification);
-        if (timeline != nullptr)
-            timeline->setTempo((float)tempo);
-    }
+        showStoredTempo();
 }
 
 void SongEditor::fillShowBox()

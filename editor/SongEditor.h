@@ -93,6 +93,8 @@ public:
     static const char* const defaultShowName;
 
 private:
+    void showTitle();
+    void showStoredTempo();
     void fillShowBox();
     void fillBanks();
     void fillPresets();
