@@ -3,6 +3,7 @@
 #include "data/VmDatabase.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <unistd.h>
 
@@ -119,4 +120,13 @@ juce::File screenshotFolder()
                       : juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
     folder.createDirectory();
     return folder;
+}
+
+bool saveSnapshot(juce::Component& component, const juce::String& name)
+{
+    auto image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+    auto file = screenshotFolder().getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
 }

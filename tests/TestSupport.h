@@ -79,3 +79,5 @@ juce::MemoryBlock fileBytes(const juce::File& file);
 // Where screenshot tests put their pictures for a person to look at:
 // VELMORA_SCREENSHOT_DIR, or screenshots/ in the working folder; made if missing.
 juce::File screenshotFolder();
+// Writes the component as it looks into screenshotFolder() as "<name>.png"; true when written.
+bool saveSnapshot(juce::Component& component, const juce::String& name);

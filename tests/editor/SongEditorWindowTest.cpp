@@ -65,7 +65,6 @@ TEST_F(WindowTest, LyricsImportIsGreyedUnlessALightshowIsBeingEdited)
 // person to look at. The timeline below it is drawn by its own panel.
 TEST_F(WindowTest, SongEditorScreenshotsAtTwoWindowSizes)
 {
-    const auto folder = screenshotFolder();
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
@@ -101,14 +100,8 @@ TEST_F(WindowTest, SongEditorScreenshotsAtTwoWindowSizes)
     songEditor->selectBankAndPreset(bank,
                                     juce::String(glimraApi->getPresetName(bank.toRawUTF8(), 0)));
 
-    auto save = [&](juce::Component& c, const juce::String& name)
-    {
-        auto image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-        auto file = folder.getChildFile(name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-    };
+    auto save = [](juce::Component& c, const juce::String& name)
+    { EXPECT_TRUE(saveSnapshot(c, name)) << name; };
     for (auto size : {juce::Point<int>(1280, 800), juce::Point<int>(900, 700)})
     {
         window->setSize(size.x, size.y);

@@ -12,11 +12,7 @@ namespace
 {
 void savePicture(juce::Component& c, const juce::String& name)
 {
-    auto image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-    auto file = screenshotFolder().getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    EXPECT_TRUE(saveSnapshot(c, name)) << name;
 }
 
 void settle(int ms = 150)

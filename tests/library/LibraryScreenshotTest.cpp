@@ -7,7 +7,6 @@
 // Pictures of the library browser in the window, for a person to look at.
 TEST_F(WindowTest, LibraryScreenshotsOfBothTabsWithFoldersAndAMissingTrack)
 {
-    const auto folder = screenshotFolder();
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
@@ -34,14 +33,8 @@ TEST_F(WindowTest, LibraryScreenshotsOfBothTabsWithFoldersAndAMissingTrack)
     db->insertRow("INSERT INTO Sets(Name, Folder) VALUES('Acoustic','Old')");
     library->doRefresh();
 
-    auto save = [&](juce::Component& c, const juce::String& name)
-    {
-        auto image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-        auto file = folder.getChildFile(name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-    };
+    auto save = [](juce::Component& c, const juce::String& name)
+    { EXPECT_TRUE(saveSnapshot(c, name)) << name; };
     window->setSize(1100, 760);
     auto* tracks = library->getLibraryTree().getRoot();
     // The first folder's second track (the loose tracks come first).

@@ -115,7 +115,6 @@ TEST_F(WindowTest, AShowWhoseFirstSongIsLostAndNotLocatedLeavesTheTrackListShown
 // Pictures of the show player on stage, for a person to look at.
 TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
 {
-    const auto folder = screenshotFolder();
     loadLookAndFeel();
     start();
     ASSERT_TRUE(window->isStartedUp());
@@ -154,14 +153,8 @@ TEST_F(WindowTest, ShowPlayerScreenshotsOfATwelveSongShowDuringPlayback)
     filePlayer->setCurrentTime(31.0);
     setPlayer->setMemoLbl("Hold the line, the harbour lights are calling");
 
-    auto save = [&](juce::Component& c, const juce::String& name)
-    {
-        auto image = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
-        auto file = folder.getChildFile(name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-    };
+    auto save = [](juce::Component& c, const juce::String& name)
+    { EXPECT_TRUE(saveSnapshot(c, name)) << name; };
     for (auto size : {juce::Point<int>(1280, 800), juce::Point<int>(900, 700)})
     {
         window->setSize(size.x, size.y);
