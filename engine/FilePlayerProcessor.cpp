@@ -387,18 +387,28 @@ void FilePlayerProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
             : (double)(transport.getTotalLength() - (juce::int64)std::llround(startedAt * rate));
     const int keep = audible <= 0.0 ? 0 : (int)juce::jmin((double)numSamples, std::ceil(audible));
 
-    // The queued song carries on from the end's sample, unless this song is
-    // being stopped with a fade or its end was already left to the timer.
-    if (keep < numSamples &&
+    // Past the trimmed end, or off the end of the file (which also stops the
+    // transport; the position tells it apart from a stop on the message thread).
+    // An end on the block's last sample is seen here, with the position's lead.
+    const bool pastEnd = transport.getCurrentPosition() > end ||
+                         transport.getNextReadPosition() > transport.getTotalLength();
+
+    // The queued song carries on from the end's sample (from the next block's
+    // first when the end is this block's last), unless this song is being
+    // stopped with a fade or its end was already left to the timer.
+    if ((keep < numSamples || pastEnd) &&
         (current.flags & (fadingOutFlag | stopPendingFlag | endReportedFlag)) == 0)
     {
         int expected = queueReady;
         if (queueState.compare_exchange_strong(expected, queueSwitching))
         {
-            buffer.clear(keep, numSamples - keep);
-            auto& next = slots[(size_t)(1 - playingSlot)];
-            next.transport.getNextAudioBlock(
-                juce::AudioSourceChannelInfo(&buffer, keep, numSamples - keep));
+            if (keep < numSamples)
+            {
+                buffer.clear(keep, numSamples - keep);
+                auto& next = slots[(size_t)(1 - playingSlot)];
+                next.transport.getNextAudioBlock(
+                    juce::AudioSourceChannelInfo(&buffer, keep, numSamples - keep));
+            }
             active.store(1 - playingSlot);
             changeState(
                 [](PlayState& s)
@@ -416,11 +426,6 @@ void FilePlayerProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     // thread) after the trimmed end; nothing past it may be heard meanwhile.
     if (trimEnd > 0.0 && keep < numSamples)
         buffer.clear(keep, numSamples - keep);
-
-    // Past the trimmed end, or off the end of the file (which also stops the
-    // transport; the position tells it apart from a stop on the message thread).
-    const bool pastEnd = transport.getCurrentPosition() > end ||
-                         transport.getNextReadPosition() > transport.getTotalLength();
 
     const auto now = state.load();
     const bool fadedOut =
