@@ -228,6 +228,7 @@ bool FilePlayerProcessor::play(double fadeSeconds)
     // Pressed during a fade-out, the level comes back from where it is
     // instead of dropping to silence first.
     const bool running = slot.transport.isPlaying();
+    endDuringFadeOut = false;
     changeState(
         [fade, running](PlayState& s)
         {
@@ -446,11 +447,13 @@ void FilePlayerProcessor::timerCallback()
 {
     constexpr std::uint32_t reported = stopPendingFlag | endPendingFlag | handOverPendingFlag;
     std::uint32_t taken = 0;
+    bool wasFadingOut = false;
     if ((state.load().flags & reported) != 0)
         changeState(
-            [&taken](PlayState& s)
+            [&taken, &wasFadingOut](PlayState& s)
             {
                 taken = s.flags & reported;
+                wasFadingOut = (s.flags & fadingOutFlag) != 0;
                 s.flags &= ~reported;
                 if ((taken & stopPendingFlag) != 0)
                     s.flags &= ~fadingOutFlag;
@@ -477,6 +480,7 @@ void FilePlayerProcessor::timerCallback()
         // Delivered now rather than posted: playerStopped, posted just below,
         // would take its place before the listeners ran, and they must learn
         // that the song ended (the show moves on to the next one).
+        endDuringFadeOut = wasFadingOut;
         changeReason = playerReachedEnd;
         sendSynchronousChangeMessage();
     }

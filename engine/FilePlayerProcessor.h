@@ -85,6 +85,9 @@ public:
     float getGainLevel() const { return state.load(std::memory_order_relaxed).gain; }
 
     int getChangeReason() const { return changeReason.load(std::memory_order_relaxed); }
+    // The last playerReachedEnd came while the song was fading out to a stop:
+    // the performer stopped it, so nothing should start after it.
+    bool endCameDuringFadeOut() const { return endDuringFadeOut; }
     void doSendChangeMessage(FilePlayerEvent reason);
 
     // Where the player finds the audio output device (for the device check and
@@ -191,6 +194,7 @@ private:
     std::atomic<int> queueState{queueEmpty};
     float latency = 0.0f;
     OutputDeviceSource outputDevice; // message thread only
+    bool endDuringFadeOut = false;   // message thread only
     std::atomic<PlayState> state{PlayState{1.0f, 0}};
     std::atomic<double> fadeStep{0.0};
 

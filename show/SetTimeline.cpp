@@ -444,6 +444,10 @@ void SetTimeline::songEnded()
     }
     if (next >= (int)songs.size())
         next = 0;
+    // A song stopped with a fade ended before its fade did: the next one is
+    // loaded, but the performer asked for silence.
+    if (filePlayer->endCameDuringFadeOut())
+        autoStart = false;
     loadSong(next, true, autoStart);
 }
 
