@@ -1051,3 +1051,39 @@ TEST(FilePlayerHandOverTest, WithoutAUsableQueueOrWhileFadingOutTheEndIsReported
         EXPECT_NEAR(player.getCurrentTime(), 2.0, 0.2); // still the song that ended
     }
 }
+
+TEST_F(FilePlayerTest, OnADeviceThreadTheQueuedSongFollowsWithoutASilentBlock)
+{
+    const auto next = folder.file("next.wav");
+    ASSERT_TRUE(writeLevel(next, 3.0));
+    player.setTrimTimes(0.0, 10.0); // the end at 2 s
+    ASSERT_TRUE(player.queueNext(next.getFullPathName(), 0.0, 0.0));
+    player.setCurrentTime(1.6);
+    settle();
+
+    const auto heardBefore = log.heard.size();
+    const auto mark = device.count();
+    ASSERT_TRUE(player.play(0));
+    // The message thread keeps reading the position meanwhile, as the displays do.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            (void)player.getCurrentTime();
+            return log.heardFrom(heardBefore, playerHandedOver);
+        }));
+    playFor(0.3);
+
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(log.reasonsFrom(heardBefore, {playerReachedEnd, playerStopped, playerHandedOver}),
+              std::vector<int>{playerHandedOver});
+    const auto blocks = device.since(mark);
+    size_t first = 0;
+    while (first < blocks.size() && blocks[first].peak < 0.1f)
+        ++first; // rendered before play
+    ASSERT_LT(first, blocks.size());
+    for (size_t i = first; i < blocks.size(); ++i)
+        EXPECT_GT(blocks[i].peak, toneLevel - 0.05f) << "block " << i - first;
+    EXPECT_NEAR(blocks.back().peak, levelOfNext, 0.01f);
+    EXPECT_GT(player.getCurrentTime(), 0.2);
+    EXPECT_LT(player.getCurrentTime(), 1.5);
+}
