@@ -24,8 +24,9 @@ FilePlayerProcessor::FilePlayerProcessor()
 FilePlayerProcessor::~FilePlayerProcessor()
 {
     stopTimer();
-    for (auto& slot : slots)
-        release(slot);
+    clearQueuedNext();
+    release(idle(), false);
+    release(playing(), true);
 }
 
 FilePlayerProcessor::QueueHold::QueueHold(FilePlayerProcessor& p) : player(p)
@@ -71,9 +72,12 @@ bool FilePlayerProcessor::takeQueue(QueueState into)
     }
 }
 
-void FilePlayerProcessor::release(Slot& slot)
+void FilePlayerProcessor::release(Slot& slot, bool rendered)
 {
-    slot.transport.stop();
+    // A transport's stop waits up to a second for a block to finish it; one the
+    // audio thread no longer renders is only taken off its source.
+    if (rendered)
+        slot.transport.stop();
     slot.transport.setSource(nullptr);
     slot.readerSource.reset();
     slot.trimStart = 0.0;
@@ -85,7 +89,7 @@ void FilePlayerProcessor::releaseIdleSlot()
 {
     // A song queued meanwhile stays.
     if (queueState.load() == queueEmpty)
-        release(idle());
+        release(idle(), false);
 }
 
 template <typename Change>
@@ -153,7 +157,7 @@ bool FilePlayerProcessor::loadFile(const juce::String& path)
     auto& slot = playing();
     // Stopped before the length goes to 0, or the audio thread would see the
     // old song past its end.
-    release(slot);
+    release(slot, true);
     // An end not yet reported belonged to the old song.
     changeState([](PlayState& s) { s.flags &= ~endPendingFlag; });
 
@@ -179,7 +183,7 @@ bool FilePlayerProcessor::queueNext(const juce::String& path, double trimStartSe
     clearQueuedNext();
     // Nothing queued: the audio thread leaves the idle slot alone.
     auto& slot = idle();
-    release(slot);
+    release(slot, false);
     if (path.isEmpty())
         return false;
 
@@ -208,7 +212,7 @@ bool FilePlayerProcessor::queueNext(const juce::String& path, double trimStartSe
 void FilePlayerProcessor::clearQueuedNext()
 {
     if (takeQueue(queueEmpty))
-        release(idle());
+        release(idle(), false);
 }
 
 bool FilePlayerProcessor::play(double fadeSeconds)

@@ -182,7 +182,7 @@ private:
     Slot& idle() { return slots[(size_t)(1 - active.load())]; }
     // Waits out a swap; true when a queued song was ready (now empty or held).
     bool takeQueue(QueueState into);
-    static void release(Slot& slot);
+    static void release(Slot& slot, bool rendered);
     void releaseIdleSlot();
     void measureLatency();
 
