@@ -1,13 +1,19 @@
 // A two-hour show played offline through the file player, faster than real
 // time: 24 songs of 300 s, each with auto-start, so that every song hands over
-// to the next by itself. Blocks of 512 samples at 44.1 kHz are rendered on this
-// thread; the player's 66 ms timer is run after every 66 ms of rendered audio,
-// as the message thread would. Measured:
+// to the next by itself: the show timeline queues the next song in the file
+// player, which carries on with it inside the audio block where the song before
+// ends; the timer then reports the hand-over and the show follows. Blocks of
+// 512 samples at 44.1 kHz are rendered on this thread; the player's 66 ms timer
+// is run after every 66 ms of rendered audio, as the message thread would (it
+// still stops songs without auto-start and reports what happened). Measured:
 // - the silence at each hand-over, from the last sound of one song to the first
 //   of the next (goal: under one block);
 // - the show time (what the show timeline and the estimated finish go by)
 //   against the audio rendered, at the end of the show (goal: under 66 ms);
-// - what a hand-over costs the message thread.
+// - each song's sound against its length, from the block where the position
+//   jumped back to the next song's start;
+// - what a hand-over costs the message thread (the show following, and the
+//   song after next opened and read ahead).
 // Rendering is paced at 40 times real time. A block that finds the read-ahead
 // thread behind (its position did not move, or it came out partly silent in
 // the middle of a song) is taken back and rendered again a moment later, as it
@@ -151,7 +157,7 @@ int main()
         // Each song's sound against its length; a retaken block can drop the
         // few samples the resampler held, so songs without one are kept apart.
         std::vector<double> songErrors, cleanSongErrors;
-        long long songStartSample = 0;
+        long long songStartSample = 0, handOversInBlock = 0;
         int retakesInSong = 0, handOversAtSound = 0, dropouts = 0;
 
         // Paced at a speed the read-ahead thread keeps ahead of; a block it
@@ -176,7 +182,22 @@ int main()
                 // block is taken back and rendered again once it has caught up.
                 const bool inside = before > 0.05 && after < songSeconds - 0.05;
                 if (after != before && !(inside && hasSilentRun(buffer)))
+                {
+                    // Back to the start: the next song took over in this block,
+                    // (after - 0) seconds before its end.
+                    if (after + 1.0 < before)
+                    {
+                        ++handOversInBlock;
+                        const long long at = rendered + blockSize - std::llround(after * rate);
+                        const double error = (double)(at - songStartSample) / rate - songSeconds;
+                        songErrors.push_back(std::abs(error));
+                        if (retakesInSong == 0)
+                            cleanSongErrors.push_back(std::abs(error));
+                        songStartSample = at;
+                        retakesInSong = 0;
+                    }
                     break;
+                }
                 if (after != before)
                     player.setCurrentTime(before);
                 ++retries;
@@ -200,15 +221,6 @@ int main()
                 {
                     gaps.push_back((double)silentRun / rate);
                     gapSamples += silentRun;
-                    // The song before: how long it sounded against its length.
-                    const long long at = rendered - blockSize + i;
-                    const double error =
-                        (double)(at - silentRun - songStartSample) / rate - songSeconds;
-                    songErrors.push_back(std::abs(error));
-                    if (retakesInSong == 0)
-                        cleanSongErrors.push_back(std::abs(error));
-                    songStartSample = at;
-                    retakesInSong = 0;
                 }
                 else if (started && silentRun > gapThreshold)
                 {
@@ -235,10 +247,6 @@ int main()
                     ++handOvers;
                     lastElement = element;
                     handOverCpu.push_back(cpu);
-                    // Time for the new song's read-ahead to fill, as the device's
-                    // next blocks would give it; no audio is rendered meanwhile.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                    next = std::chrono::steady_clock::now();
                 }
                 else if (handOvers == songCount - 1)
                 {
@@ -265,9 +273,9 @@ int main()
         std::printf("  rendered %.1f s of audio in %.1f s (%.0f x real time), %lld blocks "
                     "waited for the read-ahead\n",
                     audio, wall, audio / wall, retries);
-        std::printf("  hand-overs: %d; silences at them: %zu; elsewhere (left by a retaken "
-                    "block): %d\n",
-                    handOvers, gaps.size(), dropouts);
+        std::printf("  hand-overs: %d (%lld inside an audio block); silences at them: %zu; "
+                    "elsewhere (left by a retaken block): %d\n",
+                    handOvers, handOversInBlock, gaps.size(), dropouts);
         std::printf("  silence at a hand-over: median %.1f ms, max %.1f ms (%.1f blocks; goal "
                     "under one block, %.1f ms)\n",
                     percentile(gaps, 0.5) * 1e3, percentile(gaps, 1.0) * 1e3,

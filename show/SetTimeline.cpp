@@ -70,7 +70,10 @@ SetTimeline::~SetTimeline()
 {
     // Only while the player we listen to is still there: the graph may have gone first.
     if (listenedPlayer != nullptr && filePlayer == listenedPlayer)
+    {
+        clearQueue();
         filePlayer->removeChangeListener(this);
+    }
     listenedPlayer = nullptr;
     removeKeyListener(this);
     for (auto& s : songs)
@@ -130,6 +133,7 @@ bool SetTimeline::resumeIfPlaying(int showId)
         return false;
     playbackEnabled = true;
     playedSinceLoad = true;
+    updateQueue();
     repaint();
     return true;
 }
@@ -198,6 +202,8 @@ void SetTimeline::refreshFromDb(bool resetView)
     setRulerRange();
     resized();
     repaint();
+    // Songs added, removed, moved or switched may change what follows.
+    updateQueue();
 }
 
 void SetTimeline::loadSong(int index, bool force, bool autoPlay)
@@ -229,49 +235,68 @@ void SetTimeline::loadSong(int index, bool force, bool autoPlay)
             if (tile == nullptr)
                 return;
         }
-
-        tile->loaded = true;
-        tile->highlighted = true;
-        tile->loadFailed = false;
-        tile->playing = false;
-        tile->position = tile->trimStart;
-        currentElementId = tile->setElementId;
-        currentMissingAt = -1;
-        currentAutoStart = tile->autoStart;
-        playbackEnabled = true;
-        playedSinceLoad = false;
-
-        const auto memo = tile->trackFolder + "\n" + tile->trackName;
-        if (timeline != nullptr)
-        {
-            timeline->loadAudioFile(tile->audioFileId);
-            timeline->loadLightShow(tile->lightShowId);
-        }
-
-        const bool audioLoaded = filePlayer != nullptr && filePlayer->loadFile(tile->fullPath);
-        if (audioLoaded)
-        {
-            filePlayer->setTrimTimes(tile->trimStart, tile->trimEnd);
-            if (setPlayer != nullptr)
-                setPlayer->setMemoLbl(memo);
-        }
-        else
-        {
-            // Never left playing the song before while this one is shown.
-            if (filePlayer != nullptr)
-                filePlayer->loadFile({});
-            tile->loaded = false;
-            tile->loadFailed = true;
-            if (setPlayer != nullptr)
-                setPlayer->setMemoLbl(memo + "\n(audio could not be loaded)");
-        }
-
-        showTime = songStart(index);
-        repaint();
-
-        if (autoPlay && audioLoaded && filePlayer->play(0.0))
-            playedSinceLoad = true;
+        takeSong(index, autoPlay, false);
     }
+}
+
+void SetTimeline::takeSong(int index, bool autoPlay, bool audioPlaying)
+{
+    auto* tile = getSong(index);
+    if (tile == nullptr)
+        return;
+    ScopedNotificationPause pause;
+    for (auto& s : songs)
+        s->loaded = s->playing = s->highlighted = false;
+
+    tile->loaded = true;
+    tile->highlighted = true;
+    tile->loadFailed = false;
+    tile->playing = false;
+    tile->position = tile->trimStart;
+    currentElementId = tile->setElementId;
+    currentMissingAt = -1;
+    currentAutoStart = tile->autoStart;
+    playbackEnabled = true;
+    playedSinceLoad = false;
+
+    const auto memo = tile->trackFolder + "\n" + tile->trackName;
+    if (timeline != nullptr)
+    {
+        timeline->loadAudioFile(tile->audioFileId);
+        timeline->loadLightShow(tile->lightShowId);
+    }
+
+    // Loading a file empties the player's queue.
+    if (!audioPlaying)
+        queuedElementId = -1;
+    const bool audioLoaded =
+        audioPlaying || (filePlayer != nullptr && filePlayer->loadFile(tile->fullPath));
+    if (audioLoaded)
+    {
+        if (!audioPlaying)
+            filePlayer->setTrimTimes(tile->trimStart, tile->trimEnd);
+        if (setPlayer != nullptr)
+            setPlayer->setMemoLbl(memo);
+    }
+    else
+    {
+        // Never left playing the song before while this one is shown.
+        if (filePlayer != nullptr)
+            filePlayer->loadFile({});
+        tile->loaded = false;
+        tile->loadFailed = true;
+        if (setPlayer != nullptr)
+            setPlayer->setMemoLbl(memo + "\n(audio could not be loaded)");
+    }
+
+    showTime = songStart(index);
+    repaint();
+
+    if (audioPlaying)
+        playedSinceLoad = true;
+    else if (autoPlay && audioLoaded && filePlayer->play(0.0))
+        playedSinceLoad = true;
+    updateQueue();
 }
 
 // ---------------------------------------------------------------------------
@@ -337,6 +362,8 @@ void SetTimeline::scheduleHighlighted()
             (playbackEnabled && s->setElementId == currentElementId && s->loaded))
             continue;
         pendingElementId = s->setElementId;
+        // Nothing follows the song that is fading out.
+        updateQueue();
         // The song loads when the player reports the stop (after the fade).
         if (filePlayer != nullptr)
             filePlayer->stop(fadeTime);
@@ -367,6 +394,11 @@ void SetTimeline::changeListenerCallback(juce::ChangeBroadcaster* source)
     if (playing && playbackEnabled)
         playedSinceLoad = true;
 
+    if (reason == playerHandedOver)
+    {
+        songHandedOver();
+        return;
+    }
     if (reason == playerReachedEnd)
     {
         songEnded();
@@ -412,7 +444,70 @@ void SetTimeline::songEnded()
     }
     if (next >= (int)songs.size())
         next = 0;
+    // A song stopped with a fade ended before its fade did: the next one is
+    // loaded, but the performer asked for silence.
+    if (filePlayer->endCameDuringFadeOut())
+        autoStart = false;
     loadSong(next, true, autoStart);
+}
+
+void SetTimeline::songHandedOver()
+{
+    const int handedTo = queuedElementId;
+    queuedElementId = -1;
+    if (!playbackEnabled)
+    {
+        // Left as the song's end would have left it: stopped.
+        filePlayer->stop(0.0);
+        return;
+    }
+    const int index = indexOfElement(handedTo);
+    if (index < 0)
+    {
+        // The queued song left the show just as it started: the running order
+        // decides, as at the end of a song without a queue.
+        songEnded();
+        return;
+    }
+    takeSong(index, false, true);
+}
+
+void SetTimeline::updateQueue()
+{
+    if (filePlayer == nullptr || filePlayer != listenedPlayer)
+    {
+        queuedElementId = -1;
+        return;
+    }
+    const int current = getCurrentSong();
+    const auto* tile = getSong(current);
+    const LightshowObj* next = nullptr;
+    if (tile != nullptr && tile->loaded && tile->autoStart && pendingElementId == -1)
+        next = getSong((current + 1) % (int)songs.size());
+    // A missing file is looked for when the song loads, as without a queue.
+    if (next == nullptr || !next->fileFound || next->fullPath.isEmpty())
+    {
+        clearQueue();
+        return;
+    }
+    if (queuedElementId == next->setElementId && queuedPath == next->fullPath &&
+        queuedTrimStart == next->trimStart && queuedTrimEnd == next->trimEnd &&
+        filePlayer->hasQueuedNext())
+        return;
+    // Unreadable: nothing queued, and at the end the song loads (and says so) as without one.
+    queuedElementId = filePlayer->queueNext(next->fullPath, next->trimStart, next->trimEnd)
+                          ? next->setElementId
+                          : -1;
+    queuedPath = next->fullPath;
+    queuedTrimStart = next->trimStart;
+    queuedTrimEnd = next->trimEnd;
+}
+
+void SetTimeline::clearQueue()
+{
+    if (queuedElementId != -1 && filePlayer != nullptr && filePlayer == listenedPlayer)
+        filePlayer->clearQueuedNext();
+    queuedElementId = -1;
 }
 
 void SetTimeline::tick()
@@ -449,6 +544,7 @@ void SetTimeline::disablePlayback()
 {
     playbackEnabled = false;
     pendingElementId = -1;
+    clearQueue();
 }
 
 // ---------------------------------------------------------------------------
@@ -506,8 +602,10 @@ void SetTimeline::repositionSongs()
     auto& animator = juce::Desktop::getInstance().getAnimator();
     for (int i = 0; i < (int)songs.size(); ++i)
         animator.animateComponent(songs[(size_t)i].get(), boundsFor(i), 1.0f, 200, false, 0.0, 0.0);
-    // The loaded song may have moved: the show time follows its new place.
+    // The loaded song may have moved: the show time follows its new place,
+    // and another song may now follow it.
     updateShowTime();
+    updateQueue();
     repaint();
 }
 
@@ -790,7 +888,10 @@ void SetTimeline::mouseDoubleClick(const juce::MouseEvent& e)
         if (s->iconClicked(local.x, local.y))
         {
             if (s->setElementId == currentElementId)
+            {
                 currentAutoStart = s->autoStart;
+                updateQueue();
+            }
             // A click on the switch only flips it: nothing is loaded.
             repaint();
             return;

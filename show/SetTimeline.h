@@ -15,7 +15,10 @@ class SetTimeRuler;
 // each as tall as it plays, a time ruler at the left and an overview strip at
 // the right. It loads the highlighted song into the file player and the
 // lightshow timeline, and at the end of a song loads the next one (and starts
-// it when the song that ended says so).
+// it when the song that ended says so). While the loaded song has auto-start,
+// the song after it waits queued in the file player, which carries on with it
+// at the end without a gap; the timeline then only follows (marks, memo,
+// lightshow) without touching the audio.
 //
 // The loaded and the scheduled song are kept by their show element's id, not by
 // their place, so that adding, deleting and reordering songs, Undo and Redo
@@ -53,6 +56,8 @@ public:
     int getCurrentSong() const;
     int getCurrentElementId() const { return currentElementId; }
     int getPendingElementId() const { return pendingElementId; }
+    // The song queued in the file player to follow the loaded one; -1 for none.
+    int getQueuedElementId() const { return queuedElementId; }
 
     juce::String getTotalLength() const;
     juce::String getEstimatedFinishTime() const;
@@ -100,6 +105,14 @@ private:
     void scheduleHighlighted();
     void loadPendingSong();
     void songEnded();
+    void songHandedOver();
+    // Marks, memo, lightshow and show time for the song at index; the audio is
+    // loaded unless the file player already plays it.
+    void takeSong(int index, bool autoPlay, bool audioPlaying);
+    // Queues in the file player the song that follows the loaded one by
+    // itself, or clears the queue when none does.
+    void updateQueue();
+    void clearQueue();
     void tick();
     void updateShowTime();
     void followPlayPosition();
@@ -128,6 +141,10 @@ private:
     bool playedSinceLoad = false;
     // The song to load once the file player has stopped; -1 for none.
     int pendingElementId = -1;
+    // What the file player holds queued; -1 for nothing.
+    int queuedElementId = -1;
+    juce::String queuedPath;
+    double queuedTrimStart = 0.0, queuedTrimEnd = 0.0;
 
     double viewStart = 0.0, viewEnd = 600.0, totalLength = 600.0, viewSpan = 600.0;
     double showTime = 0.0;

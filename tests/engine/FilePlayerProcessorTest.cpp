@@ -860,3 +860,230 @@ TEST(FilePlayerEndTest, PlayWithNothingLoadedReturnsFalseAndReportsNothing)
         player.removeChangeListener(&heard);
     }
 }
+
+namespace
+{
+constexpr float levelOfNext = 0.5f;
+
+// A song that is one flat level, so that any of its samples tells it from the
+// tone of the song before.
+bool writeLevel(const juce::File& file, double seconds)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        juce::WavAudioFormat().createWriterFor(stream.get(), rate, 2, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    juce::AudioBuffer<float> buffer(2, (int)(seconds * rate));
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), levelOfNext,
+                                          buffer.getNumSamples());
+    return writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+}
+
+struct ReasonCount : juce::ChangeListener
+{
+    explicit ReasonCount(FilePlayerProcessor& p) : player(p) { player.addChangeListener(this); }
+    ~ReasonCount() override { player.removeChangeListener(this); }
+    void changeListenerCallback(juce::ChangeBroadcaster*) override
+    {
+        reasons.push_back(player.getChangeReason());
+    }
+    bool heard(int reason) const
+    {
+        return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
+    }
+    FilePlayerProcessor& player;
+    std::vector<int> reasons;
+};
+} // namespace
+
+TEST(FilePlayerHandOverTest, AQueuedSongCarriesOnFromTheEndSampleInTheSameBlock)
+{
+    TempFolder folder;
+    const auto song = folder.file("song.wav");
+    const auto next = folder.file("next.wav");
+    ASSERT_TRUE(writeTone(song, songSeconds));
+    ASSERT_TRUE(writeLevel(next, 3.0));
+
+    struct Case
+    {
+        const char* what;
+        double trimEnd;
+        int audibleInBlock; // samples of the block before the end
+        double nextTrimStart;
+    };
+    const Case cases[] = {
+        {"trimmed end inside the block", 6.0, 300, 1.0},
+        {"trimmed end at the block's start", 6.0, 0, 0.5},
+        {"end of the file inside the block", 0.0, 200, 0.0},
+        {"end of the file at the block's start", 0.0, 0, 0.25},
+    };
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FilePlayerProcessor player;
+        ReasonCount log(player);
+        player.prepareToPlay(rate, blockSize);
+        ASSERT_TRUE(player.loadFile(song.getFullPathName()));
+        player.setTrimTimes(0.0, c.trimEnd);
+        ASSERT_TRUE(player.queueNext(next.getFullPathName(), c.nextTrimStart, 0.0));
+        EXPECT_TRUE(player.hasQueuedNext());
+        const double end = songSeconds - c.trimEnd;
+        player.setCurrentTime(end - (blockSize + c.audibleInBlock) / rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the read-ahead fill
+        ASSERT_TRUE(player.play(0));
+
+        // Two blocks: the end falls in the second, or between the two.
+        juce::AudioBuffer<float> heard(2, 2 * blockSize);
+        heapCounter::countThisThread(true);
+        const auto allocated = heapCounter::allocations();
+        for (int b = 0; b < 2; ++b)
+        {
+            player.processBlock(buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                heard.copyFrom(ch, b * blockSize, buffer, ch, 0, blockSize);
+        }
+        const auto allocatedInBlocks = heapCounter::allocations() - allocated;
+        heapCounter::countThisThread(false);
+        EXPECT_EQ(allocatedInBlocks, 0u);
+
+        // The tone up to the end, the next song from the very next sample. The
+        // position leads the rendered audio by the resampler's look-ahead, so
+        // the cut may come up to 4 samples early, never late.
+        const int endAt = blockSize + c.audibleInBlock;
+        int firstOfNext = 0;
+        while (firstOfNext < 2 * blockSize &&
+               std::abs(heard.getSample(0, firstOfNext) - levelOfNext) > 0.01f)
+            ++firstOfNext;
+        EXPECT_LE(firstOfNext, endAt);
+        EXPECT_GE(firstOfNext, endAt - 4);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_LE(heard.getMagnitude(ch, 0, firstOfNext), toneLevel + levelTolerance);
+            EXPECT_NEAR(heard.getMagnitude(ch, firstOfNext - 40, 40), toneLevel, 0.05f);
+            for (int i = firstOfNext; i < 2 * blockSize; ++i)
+                ASSERT_NEAR(heard.getSample(ch, i), levelOfNext, 0.01f) << "sample " << i;
+        }
+        EXPECT_NEAR(player.getCurrentTime(), c.nextTrimStart + (2 * blockSize - firstOfNext) / rate,
+                    4 / rate);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_FALSE(player.hasQueuedNext());
+        EXPECT_DOUBLE_EQ(player.getTrimStart(), c.nextTrimStart);
+
+        // Reported once, as a hand-over: no end, no stop; and it goes on playing.
+        player.timerCallback();
+        player.dispatchPendingMessages();
+        player.processBlock(buffer, midi);
+        player.timerCallback();
+        player.dispatchPendingMessages();
+        EXPECT_EQ(std::count(log.reasons.begin(), log.reasons.end(), (int)playerHandedOver), 1);
+        EXPECT_FALSE(log.heard(playerReachedEnd));
+        EXPECT_FALSE(log.heard(playerStopped));
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_NEAR(buffer.getMagnitude(0, blockSize), levelOfNext, 0.01f);
+        player.stop(0);
+    }
+}
+
+TEST(FilePlayerHandOverTest, WithoutAUsableQueueOrWhileFadingOutTheEndIsReportedAsBefore)
+{
+    TempFolder folder;
+    const auto song = folder.file("song.wav");
+    const auto next = folder.file("next.wav");
+    const auto text = folder.file("notes.txt");
+    ASSERT_TRUE(writeTone(song, 2.0));
+    ASSERT_TRUE(writeLevel(next, 1.0));
+    ASSERT_TRUE(text.replaceWithText("no audio here"));
+
+    enum What
+    {
+        unreadable,
+        cleared,
+        replacedByALoad,
+        fadingOut
+    };
+    const std::pair<What, const char*> cases[] = {{unreadable, "an unreadable file"},
+                                                  {cleared, "a cleared queue"},
+                                                  {replacedByALoad, "a song loaded by hand"},
+                                                  {fadingOut, "a stop with a fade"}};
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto& [what, name] : cases)
+    {
+        SCOPED_TRACE(name);
+        FilePlayerProcessor player;
+        ReasonCount log(player);
+        player.prepareToPlay(rate, blockSize);
+        ASSERT_TRUE(player.loadFile(song.getFullPathName()));
+        if (what == unreadable)
+            EXPECT_FALSE(player.queueNext(text.getFullPathName(), 0.0, 0.0));
+        else
+            EXPECT_TRUE(player.queueNext(next.getFullPathName(), 0.0, 0.0));
+        if (what == cleared)
+            player.clearQueuedNext();
+        if (what == replacedByALoad)
+            ASSERT_TRUE(player.loadFile(song.getFullPathName()));
+        EXPECT_EQ(player.hasQueuedNext(), what == fadingOut);
+
+        player.setCurrentTime(2.0 - 0.05);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(player.play(0));
+        if (what == fadingOut)
+            player.stop(1.0);
+        for (int b = 0; b < 12; ++b)
+        {
+            player.processBlock(buffer, midi);
+            // Nothing of the queued song is ever heard.
+            EXPECT_LT(buffer.getMagnitude(0, blockSize), levelOfNext - 0.1f);
+        }
+        player.timerCallback();
+        player.dispatchPendingMessages();
+        EXPECT_FALSE(log.heard(playerHandedOver));
+        EXPECT_TRUE(log.heard(playerReachedEnd));
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_NEAR(player.getCurrentTime(), 2.0, 0.2); // still the song that ended
+    }
+}
+
+TEST_F(FilePlayerTest, OnADeviceThreadTheQueuedSongFollowsWithoutASilentBlock)
+{
+    const auto next = folder.file("next.wav");
+    ASSERT_TRUE(writeLevel(next, 3.0));
+    player.setTrimTimes(0.0, 10.0); // the end at 2 s
+    ASSERT_TRUE(player.queueNext(next.getFullPathName(), 0.0, 0.0));
+    player.setCurrentTime(1.6);
+    settle();
+
+    const auto heardBefore = log.heard.size();
+    const auto mark = device.count();
+    ASSERT_TRUE(player.play(0));
+    // The message thread keeps reading the position meanwhile, as the displays do.
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            (void)player.getCurrentTime();
+            return log.heardFrom(heardBefore, playerHandedOver);
+        }));
+    playFor(0.3);
+
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(log.reasonsFrom(heardBefore, {playerReachedEnd, playerStopped, playerHandedOver}),
+              std::vector<int>{playerHandedOver});
+    const auto blocks = device.since(mark);
+    size_t first = 0;
+    while (first < blocks.size() && blocks[first].peak < 0.1f)
+        ++first; // rendered before play
+    ASSERT_LT(first, blocks.size());
+    for (size_t i = first; i < blocks.size(); ++i)
+        EXPECT_GT(blocks[i].peak, toneLevel - 0.05f) << "block " << i - first;
+    EXPECT_NEAR(blocks.back().peak, levelOfNext, 0.01f);
+    EXPECT_GT(player.getCurrentTime(), 0.2);
+    EXPECT_LT(player.getCurrentTime(), 1.5);
+}
