@@ -34,7 +34,7 @@ void Timeline::lookAndFeelChanged()
     repaint();
 }
 
-void Timeline::loadLightShow(int id)
+void Timeline::loadLightShow(int id, bool stopPlayer)
 {
     lightShowId = id;
     // The tempo counts the beats of the count-ins, with or without a controller.
@@ -44,7 +44,7 @@ void Timeline::loadLightShow(int id)
         if (glimraApi != nullptr && glimraApi->setTempo != nullptr)
             glimraApi->setTempo(editor->getTempo());
     }
-    if (filePlayer != nullptr)
+    if (stopPlayer && filePlayer != nullptr)
     {
         filePlayer->stop(0.0);
         filePlayer->setCurrentTime(0.0);

@@ -20,7 +20,9 @@ public:
 
     // Shows the lightshow (-1 for none): its tempo goes to the controller, the
     // player stops at the start, and the editor reloads.
-    void loadLightShow(int lightShowId);
+    // Stops the player and moves it to the start, unless the song is already
+    // playing (a show's seamless hand-over): then the music goes on.
+    void loadLightShow(int lightShowId, bool stopPlayer = true);
     void unloadLightShow() { loadLightShow(-1); }
     // Shows the track's waveform. The lightshow of the track shown before goes
     // with it, so that its cues can never fire over another song.

@@ -263,7 +263,8 @@ void SetTimeline::takeSong(int index, bool autoPlay, bool audioPlaying)
     if (timeline != nullptr)
     {
         timeline->loadAudioFile(tile->audioFileId);
-        timeline->loadLightShow(tile->lightShowId);
+        // After a seamless hand-over the next song already plays.
+        timeline->loadLightShow(tile->lightShowId, !audioPlaying);
     }
 
     // Loading a file empties the player's queue.
