@@ -2,6 +2,7 @@
 
 #include "data/DbObservable.h"
 #include "platform/Dialogs.h"
+#include "platform/MainWindowInterface.h"
 
 #include <juce_core/juce_core.h>
 
@@ -81,3 +82,27 @@ juce::MemoryBlock fileBytes(const juce::File& file);
 juce::File screenshotFolder();
 // Writes the component as it looks into screenshotFolder() as "<name>.png"; true when written.
 bool saveSnapshot(juce::Component& component, const juce::String& name);
+
+// Stands in for the main window and records what the views ask of it:
+// "switch <panel> <id>", "reset" or "reset tracks", "import <names>".
+class RecordingWindow : public MainWindowInterface
+{
+public:
+    void switchToWindow(int panel, int id) override
+    {
+        calls.add("switch " + juce::String(panel) + " " + juce::String(id));
+    }
+    void resetDisplay(bool showTracks) override
+    {
+        calls.add(showTracks ? "reset tracks" : "reset");
+    }
+    bool isWindowClosing() const override { return false; }
+    void importFiles(const juce::Array<juce::File>& files) override
+    {
+        juce::StringArray names;
+        for (auto& f : files)
+            names.add(f.getFileName());
+        calls.add("import " + names.joinIntoString(","));
+    }
+    juce::StringArray calls;
+};

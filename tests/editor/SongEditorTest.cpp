@@ -54,19 +54,6 @@ struct FakeController
 };
 FakeController* FakeController::instance = nullptr;
 
-class WindowStandIn : public MainWindowInterface
-{
-public:
-    void switchToWindow(int panel, int id) override
-    {
-        calls.add("switch " + juce::String(panel) + " " + juce::String(id));
-    }
-    void resetDisplay(bool) override {}
-    bool isWindowClosing() const override { return false; }
-    void importFiles(const juce::Array<juce::File>&) override {}
-    juce::StringArray calls;
-};
-
 class SongEditorTest : public ::testing::Test
 {
 protected:
@@ -139,7 +126,7 @@ protected:
     VmDatabase* db = VmDatabase::getInstance();
     FakeController controller;
     GlimraApi api{};
-    WindowStandIn window;
+    RecordingWindow window;
     ScopedDialogs dialogs;
     std::unique_ptr<Timeline> timelinePanel;
     std::unique_ptr<SongEditor> editor;

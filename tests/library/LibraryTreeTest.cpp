@@ -11,29 +11,6 @@
 
 namespace
 {
-// Records what the views ask of the main window.
-class WindowStandIn : public MainWindowInterface
-{
-public:
-    void switchToWindow(int panel, int id) override
-    {
-        calls.add("switch " + juce::String(panel) + " " + juce::String(id));
-    }
-    void resetDisplay(bool showTracks) override
-    {
-        calls.add(showTracks ? "reset tracks" : "reset");
-    }
-    bool isWindowClosing() const override { return false; }
-    void importFiles(const juce::Array<juce::File>& files) override
-    {
-        juce::StringArray names;
-        for (auto& f : files)
-            names.add(f.getFileName());
-        calls.add("import " + names.joinIntoString(","));
-    }
-    juce::StringArray calls;
-};
-
 class LibraryTreeTest : public ::testing::Test
 {
 protected:
@@ -114,7 +91,7 @@ protected:
     }
 
     VmDatabase* db = VmDatabase::getInstance();
-    WindowStandIn window;
+    RecordingWindow window;
     std::unique_ptr<LibraryPanel> panel;
 };
 

@@ -16,19 +16,6 @@
 
 namespace
 {
-class WindowStandIn : public MainWindowInterface
-{
-public:
-    void switchToWindow(int panel, int id) override
-    {
-        calls.add("switch " + juce::String(panel) + " " + juce::String(id));
-    }
-    void resetDisplay(bool) override {}
-    bool isWindowClosing() const override { return false; }
-    void importFiles(const juce::Array<juce::File>&) override {}
-    juce::StringArray calls;
-};
-
 class LightShowListTest : public ::testing::Test
 {
 public:
@@ -67,7 +54,7 @@ public:
     void selectRow(int row) { list->getList().selectRow(row); }
 
     VmDatabase* db = VmDatabase::getInstance();
-    WindowStandIn window;
+    RecordingWindow window;
     ScopedDialogs dialogs;
     std::unique_ptr<LightShowList> list;
 };

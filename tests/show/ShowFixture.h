@@ -26,19 +26,6 @@
 class ShowTest : public ::testing::Test
 {
 public:
-    class WindowStandIn : public MainWindowInterface
-    {
-    public:
-        void switchToWindow(int panel, int id) override
-        {
-            calls.add("switch " + juce::String(panel) + " " + juce::String(id));
-        }
-        void resetDisplay(bool tracks) override { calls.add(tracks ? "reset tracks" : "reset"); }
-        bool isWindowClosing() const override { return false; }
-        void importFiles(const juce::Array<juce::File>&) override {}
-        juce::StringArray calls;
-    };
-
     static constexpr double rate = 44100.0;
     static constexpr int blockSize = 512;
 
@@ -156,7 +143,7 @@ public:
     }
 
     VmDatabase* db = VmDatabase::getInstance();
-    WindowStandIn window;
+    RecordingWindow window;
     ScopedDialogs dialogs;
     FilePlayerProcessor player;
     std::unique_ptr<Timeline> lightshowTimeline;
