@@ -4,6 +4,7 @@
 //
 //   DmxLatencyBenchmark [--jitter-seconds=N]   (default 60)
 
+#include "BenchmarkSupport.h"
 #include "engine/GlimraPluginAbi.h"
 #include "tests/lightsim/OlaTestRig.h"
 
@@ -75,13 +76,6 @@ struct Rig
         showsFolder.getFile().deleteRecursively();
     }
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    auto at = (size_t)std::lround(p * (double)(values.size() - 1));
-    return values[at];
-}
 
 void SelectPresetToFrameReceived(benchmark::State& state)
 {

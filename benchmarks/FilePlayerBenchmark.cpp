@@ -3,6 +3,7 @@
 // block lasts. Blocks are rendered at twice the speed of real playback, so that
 // the read-ahead thread keeps up as it does on a device; a block that came out
 // silent (the read-ahead fell behind) is counted and reported.
+#include "BenchmarkSupport.h"
 #include "engine/FilePlayerProcessor.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatManager.h"
@@ -35,37 +36,14 @@ double threadCpuSeconds()
 
 bool writeSong(const juce::File& file)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), rate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    const int total = (int)(songSeconds * rate);
-    juce::AudioBuffer<float> buffer(2, 4096);
-    for (int done = 0; done < total;)
-    {
-        const int n = juce::jmin(4096, total - done);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample(ch, i,
-                                 0.3f * (float)std::sin(2.0 * juce::MathConstants<double>::pi *
-                                                        (440.0 + 110.0 * ch) * (done + i) / rate));
-        if (!writer->writeFromAudioSampleBuffer(buffer, 0, n))
-            return false;
-        done += n;
-    }
-    return true;
+    return writeWav(file, songSeconds, rate, 2,
+                    [](int ch, juce::int64 i)
+                    {
+                        return 0.3f * (float)std::sin(2.0 * juce::MathConstants<double>::pi *
+                                                      (440.0 + 110.0 * ch) * (double)i / rate);
+                    });
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[(size_t)(p * (double)(v.size() - 1))];
-}
 } // namespace
 
 int main()

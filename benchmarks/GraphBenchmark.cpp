@@ -1,6 +1,7 @@
 // CPU cost of the whole processing graph per 512-sample block at 44.1 kHz while a
 // track plays through the lighting controller with fades running: file player,
 // controller and device nodes, as the audio thread runs them.
+#include "BenchmarkSupport.h"
 #include "app/PluginHostApp.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/FilterGraph.h"
@@ -27,21 +28,10 @@ double threadSeconds()
 
 bool writeTrack(const juce::File& file, double seconds)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    juce::AudioBuffer<float> block(2, 44100);
-    for (int i = 0; i < 44100; ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            block.setSample(ch, i, 0.3f * (float)std::sin(i * 0.0627));
-    for (int s = 0; s < (int)seconds; ++s)
-        writer->writeFromAudioSampleBuffer(block, 0, 44100);
-    return true;
+    // The same second of tone over and over.
+    return writeWav(file, (double)(int)seconds, 44100.0, 2,
+                    [](int, juce::int64 i)
+                    { return 0.3f * (float)std::sin((double)(i % 44100) * 0.0627); });
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // How late timed MIDI leaves: a chunk of 100 messages spread over 2 s, sent 20
 // times through MidiEventModel::transmit to an in-process output, each message
 // measured against the moment it was due. Goal: worst lateness under 2 ms.
+#include "BenchmarkSupport.h"
 #include "data/MidiEventModel.h"
 #include "data/VmDatabase.h"
 #include "engine/MidiServer.h"
@@ -23,11 +24,6 @@ double now()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[size_t(std::lround(p * double(v.size() - 1)))];
-}
 } // namespace
 
 int main()

@@ -7,6 +7,7 @@
 //    (a job that sleeps 100 ms and posts the next): how long the box stays up,
 //    and whether a footswitch press made just before or just after the second
 //    runs out is judged by when it was made.
+#include "BenchmarkSupport.h"
 #include "app/RemoteControl.h"
 #include "engine/FilePlayerProcessor.h"
 #include "platform/AppGlobals.h"
@@ -35,25 +36,9 @@ double msSince(SteadyClock::time_point t)
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[(size_t)(p * (double)(v.size() - 1))];
-}
-
 bool writeSong(const juce::File& file)
 {
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    juce::AudioBuffer<float> buffer(2, 44100 * 5);
-    buffer.clear();
-    return writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+    return writeWav(file, 5.0, 44100.0, 2, [](int, juce::int64) { return 0.0f; });
 }
 
 // Forwards to the program's own stage, noting when play is called.

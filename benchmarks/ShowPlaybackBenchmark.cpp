@@ -18,6 +18,7 @@
 // thread behind (its position did not move, or it came out partly silent in
 // the middle of a song) is taken back and rendered again a moment later, as it
 // never would be on a device.
+#include "BenchmarkSupport.h"
 #include "data/AudioFileModel.h"
 #include "data/VmDatabase.h"
 #include "engine/FilePlayerProcessor.h"
@@ -55,31 +56,13 @@ constexpr int gapThreshold = 16;
 
 bool writeSong(const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), fileRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    const int total = (int)(songSeconds * fileRate);
-    juce::AudioBuffer<float> buffer(2, 4096);
-    for (int done = 0; done < total;)
-    {
-        const int n = juce::jmin(4096, total - done);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample(ch, i,
-                                 0.3f * (float)std::sin(2.0 * juce::MathConstants<double>::pi *
-                                                        440.0 * (done + i + 1) / fileRate));
-        if (!writer->writeFromAudioSampleBuffer(buffer, 0, n))
-            return false;
-        done += n;
-    }
-    return true;
+    // Starts one sample in, so that no song begins with a zero sample.
+    return writeWav(file, songSeconds, fileRate, 2,
+                    [](int, juce::int64 i)
+                    {
+                        return 0.3f * (float)std::sin(2.0 * juce::MathConstants<double>::pi *
+                                                      440.0 * (double)(i + 1) / fileRate);
+                    });
 }
 
 bool hasSilentRun(const juce::AudioBuffer<float>& buffer)
@@ -95,13 +78,6 @@ bool hasSilentRun(const juce::AudioBuffer<float>& buffer)
     return false;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[(size_t)(p * (double)(v.size() - 1))];
-}
 } // namespace
 
 int main()
