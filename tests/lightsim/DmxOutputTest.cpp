@@ -1,6 +1,7 @@
 // The stand-in controller's DMX as a second OLA client receives it, through a
 // private daemon that each test starts and stops itself.
 
+#include "ControllerInstance.h"
 #include "OlaTestRig.h"
 #include "TestSupport.h"
 #include "engine/GlimraEditor.h"
@@ -41,19 +42,6 @@ const char* const rigFile = "# A small club rig\n"
                             "  bank House Lights\n"
                             "    preset On\n"
                             "    preset Off\n";
-
-std::unique_ptr<GlimraPluginInstance> controllerInstance()
-{
-    GlimraPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, GLIMRA_CONTROLLER_PATH);
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(*found[0], 44100.0, 512, error);
-    return std::unique_ptr<GlimraPluginInstance>(
-        dynamic_cast<GlimraPluginInstance*>(instance.release()));
-}
 
 // Frames that carry these first channels of a universe.
 auto carries(unsigned universe, std::vector<int> first)
@@ -303,13 +291,7 @@ TEST_F(DmxOutputTest, TheWindowShowsTheOutputAndEachBanksChannels)
     EXPECT_EQ(rig.banks[3].patch, "");
     editor->setSize(520, 420);
 
-    auto picture = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                       .getChildFile("glimra-window-dmx.png");
-    picture.deleteFile();
-    juce::FileOutputStream out(picture);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat().writeImageToStream(
-        editor->createComponentSnapshot(editor->getLocalBounds()), out);
+    ASSERT_TRUE(saveSnapshot(*editor, "glimra-window-dmx"));
 
     daemon.stop();
     ASSERT_TRUE(waitForOutput(false));

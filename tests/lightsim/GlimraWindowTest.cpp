@@ -1,5 +1,6 @@
 // The GLIMRA window over the stand-in controller: what the performer sees.
 
+#include "ControllerInstance.h"
 #include "TestSupport.h"
 #include "engine/GlimraEditor.h"
 #include "engine/GlimraPluginFormat.h"
@@ -8,30 +9,6 @@
 
 namespace
 {
-std::unique_ptr<GlimraPluginInstance> controllerInstance()
-{
-    GlimraPluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, GLIMRA_CONTROLLER_PATH);
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(*found[0], 44100.0, 512, error);
-    return std::unique_ptr<GlimraPluginInstance>(
-        dynamic_cast<GlimraPluginInstance*>(instance.release()));
-}
-
-juce::File writeSnapshot(juce::Component& window, const juce::String& name)
-{
-    auto picture = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(name);
-    picture.deleteFile();
-    juce::FileOutputStream out(picture);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream(
-            window.createComponentSnapshot(window.getLocalBounds()), out);
-    return picture;
-}
-
 TEST(GlimraWindowTest, AMalformedShowsFileIsSaidInTheWindowWithItsLine)
 {
     auto instance = controllerInstance();
@@ -52,7 +29,7 @@ TEST(GlimraWindowTest, AMalformedShowsFileIsSaidInTheWindowWithItsLine)
     EXPECT_EQ(editor->getRigShown().problem,
               "glimra-shows.txt, line 4: unknown keyword \"presett\". The demo rig is in use.");
     EXPECT_EQ(editor->getRigShown().show, "Default Show");
-    writeSnapshot(*editor, "glimra-window-problem.png");
+    EXPECT_TRUE(saveSnapshot(*editor, "glimra-window-problem"));
 
     // Mended, the note goes away with the next load.
     ASSERT_TRUE(
